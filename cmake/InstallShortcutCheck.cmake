@@ -1,10 +1,8 @@
 # What stands where the install puts its shortcuts, judged before it writes anything: the
-# install's own check (OmbrelInstall.cmake) includes it, and root, installing what another user
-# staged (scripts/install-owners-stage.sh), runs it with -P on the links it is to copy:
-#   cmake -DOMBREL_CHECKED_PREFIX=PREFIX -DOMBREL_CHECKED_PROGRAM_FOLDER=lib/Caskel/Ombrel
-#         -DOMBREL_CHECKED_SHORTCUTS="PLACE=LINK TEXT;..." -P InstallShortcutCheck.cmake
-# (each place relative to the prefix, with the text of the link the install puts there, or none
-# for a file).
+# install's own check (OmbrelInstall.cmake) includes it, with each place relative to the prefix
+# and the text of the link the install puts there. Root installing what another user staged
+# judges those places itself (brevane-install, scripts/install-owners-stage.sh), by the same
+# rule and from the earlier install's record, never through a list of names of this language.
 #
 # A shortcut replaces only a link an earlier install of Ombrel made there: one that leads, as
 # the link's own text says, into the program folder (the layout in it has changed between
@@ -25,7 +23,7 @@ function(ombrel_check_shortcut_places written_prefix program_folder)
       # only the text says whose the link is.
       get_filename_component(led_to "${leads}" ABSOLUTE BASE_DIR "${link_folder}")
       string(FIND "${led_to}" "${own_folder}/" at)
-      if(leads STREQUAL text OR (NOT IS_ABSOLUTE "${leads}" AND at EQUAL 0))
+      if(NOT IS_ABSOLUTE "${leads}" AND at EQUAL 0)
         continue()
       endif()
       message(FATAL_ERROR "Ombrel was not installed, and nothing was written: '${path}' is a link to '${leads}', "
@@ -37,19 +35,9 @@ function(ombrel_check_shortcut_places written_prefix program_folder)
       if(IS_DIRECTORY "${path}")
         set(what "a folder")
       endif()
-      # An empty text: a file root's copy of another user's staging puts there.
-      set(own "a link to its program, and the link")
-      if(text STREQUAL "")
-        set(own "a file of its own, and that")
-      endif()
       message(FATAL_ERROR "Ombrel was not installed, and nothing was written: '${path}' is ${what}, where the "
-                          "install puts ${own} would take its place. Move it elsewhere (or remove it, if an "
-                          "install of another kind left it), and install again.")
+                          "install puts a link to its program, and the link would take its place. Move it "
+                          "elsewhere (or remove it, if an install of another kind left it), and install again.")
     endif()
   endforeach()
 endfunction()
-
-if(DEFINED OMBREL_CHECKED_SHORTCUTS)
-  get_filename_component(checked_prefix "${OMBREL_CHECKED_PREFIX}" ABSOLUTE)
-  ombrel_check_shortcut_places("${checked_prefix}" "${OMBREL_CHECKED_PROGRAM_FOLDER}" ${OMBREL_CHECKED_SHORTCUTS})
-endif()

@@ -23,8 +23,8 @@ imaging_layers=(memory model color compose resample io)
 output_layers=(host render batch)
 render_layers=(framework pixels curves noise blur layers steps colorfilm blackandwhite)
 dialog_layers=(selection toolbar preview navigator strip core panels help film)
-uninstaller_layers=(shared channel root user)
-uninstaller_apart=(root user)
+uninstaller_layers=(files ways record removal install channel root user)
+uninstaller_apart=(install root user)
 # The format folders are peers: what reads a photo of any format sits in photo/, above them.
 formats_apart=(jpeg png tiff)
 

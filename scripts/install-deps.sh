@@ -26,6 +26,7 @@ tests=(
   fonts-dejavu-extra # DejaVu Serif Bold Italic: the product art is drawn with it, and its test draws it again
   exiv2 libimage-exiftool-perl # the save tests make camera photos and read back their metadata
   bubblewrap strace # the uninstaller's tests run it as root locked into a machine of its own, and trace it
+  bindfs # a FUSE file system, which knows no rename flags as a home on a file server: installed into and removed
   valgrind # a program that returns while work it started still runs is checked under it
   desktop-file-utils appstream man-db # the tests validate the launcher, the AppStream file and the manual pages
   clang libclang-rt-dev # scripts/fuzz.sh: the fuzz targets, with libFuzzer and the sanitizers

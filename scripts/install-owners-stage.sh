@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Usage: scripts/install-owners-stage.sh OWNER PREFIX [cmake --install ARGUMENTS ...]
-# Run by scripts/install.sh as root in a checkout of OWNER's, once OWNER has built it: installs
+# Run by scripts/install.sh once OWNER has built the checkout, for every install of the default
+# layout: by a user in their own checkout (OWNER is that user, and stages and copies alike, with
+# their own rights), and as root in a checkout of OWNER's, where it installs
 # that build into PREFIX (absolute, as given; DESTDIR stages it) without root writing anything
 # into the checkout or reading any place of it. OWNER may change the checkout at any moment, a
 # file for a link to one of root's among them: CMake run by root there would write its list of
@@ -10,9 +12,12 @@
 # folder only root may enter, where nobody can change it, takes nothing in it but files,
 # folders and links, and nothing but what lies below PREFIX and the record in its settings
 # folder, makes every file root's and readable by all, writable by root alone, judges the
-# prefix as a plain install does (cmake/InstallPlaceCheck.cmake: no link on the way to a folder
-# it copies into, none another user may change), copies it into the prefix through no link and
-# records the installation itself, naming only what it copied.
+# prefix as a plain install does (cmake/InstallPlaceCheck.cmake, and brevane-install for every
+# folder and place the staging names: no link on the way to a folder it copies into, none
+# another user may change, nothing but what the earlier install made where it puts a file or a
+# link), records the installation itself, naming only what it is to copy, and copies it into
+# the prefix through no link, whole or not at all (brevane-install, which reads the staging
+# itself: what is judged is what is copied, and no name passes through a list on the way).
 # What root trusts of the checkout is what it runs: its scripts, and the programs OWNER built
 # (it installs them, and the uninstaller among them runs as root).
 set -euo pipefail
@@ -24,6 +29,11 @@ shift 2
 # takes their write rights away as well, and keeps whatever else it took.
 umask "$(printf '%04o' $((8#$(umask) | 8#022)))"
 as_owner=(runuser -u "$owner" --)
+staging_words="as $owner, into a staging folder of theirs,"
+if [[ $(id -u "$owner") == $(id -u) ]]; then
+  as_owner=()
+  staging_words="into a staging folder"
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=scripts/install.sh
 record_name=Caskel/Ombrel.conf
@@ -53,7 +63,7 @@ owners_install() {
   cd / && "${as_owner[@]}" env DESTDIR="$owners_stage" cmake --install "$root/build" "$@" --prefix "$prefix"
 }
 if ! stoppable_step owners_install "$@"; then
-  echo "$program: the install as $owner, into a staging folder of theirs, failed (above), so nothing was" \
+  echo "$program: the install $staging_words failed (above), so nothing was" \
     "installed into ${DESTDIR:-}$prefix." >&2
   exit 1
 fi
@@ -147,42 +157,37 @@ if [[ -n "$staged_record" && -z "${DESTDIR:-}" ]]; then
   fi
 fi
 
-# The folders root copies into are judged on the target system as a plain install judges them,
-# before anything is written: without DESTDIR, no link on the way to any of them (the copy writes
-# through none), and, staged or not, no folder on the way another user may change, as the
-# judge the owner built (handed over as the recorder is) finds it.
-written=""
-while IFS= read -r -d '' folder; do
-  written+="${written:+;}$folder"
-done < <(cd "$work/tree/$prefix_in_tree" && find . -mindepth 1 -type d -printf '%P\0')
+# The prefix's own folders, the record's and those of an earlier install's program folder are
+# judged on the target system as a plain install judges them, before anything is written: no
+# folder on the way another user may change, as the judge the owner built (handed over as the
+# recorder is) finds it.
 if ! handed "$root/build/src/uninstaller" "$work/tools" brevane-judge-way 2>/dev/null; then
   rm -f -- "$work/tools/brevane-judge-way"
 fi
 cmake -DOMBREL_CHECKED_PREFIX="$prefix" -DOMBREL_CHECKED_PROGRAM_FOLDER="$program_folder" \
-  -DOMBREL_CHECKED_FOLDERS="$written" -DOMBREL_CHECKED_RECORD_FOLDER="$settings/Caskel" \
+  -DOMBREL_CHECKED_FOLDERS="" -DOMBREL_CHECKED_RECORD_FOLDER="$settings/Caskel" \
   -DOMBREL_CHECKED_DESTDIR="${DESTDIR:-}" -DOMBREL_WAY_JUDGE="$work/tools/brevane-judge-way" \
   -P "$root/cmake/InstallPlaceCheck.cmake"
 
-# Where the copy puts a link or a file of the staging outside the program folder (a shortcut, or
-# whatever else the owner staged there), only a link an earlier install made may stand
-# (cmake/InstallShortcutCheck.cmake): the copy would replace whatever else stands there, an
-# administrator's own file among them, and the record would have its uninstaller remove it.
-shortcuts=""
-while IFS= read -r -d '' place; do
-  text=""
-  if [[ -L "$work/tree/$prefix_in_tree/$place" ]]; then
-    text=$(readlink -- "$work/tree/$prefix_in_tree/$place")
-  fi
-  if [[ "$place" == *=* || "$text" == *[$';\n']* ]]; then
-    echo "$program: what $owner staged holds the link '$place' to '$text', which the install cannot check, so" \
-      "nothing was installed into ${DESTDIR:-}$prefix." >&2
-    exit 1
-  fi
-  shortcuts+="${shortcuts:+;}$place=$text"
-done < <(cd "$work/tree/$prefix_in_tree" && find . ! -type d ! -path "./$program_folder/*" \
-  ! -path "./${staged_record#"$prefix_in_tree"/}" -printf '%P\0')
-cmake -DOMBREL_CHECKED_PREFIX="${DESTDIR:-}$prefix" -DOMBREL_CHECKED_PROGRAM_FOLDER="$program_folder" \
-  -DOMBREL_CHECKED_SHORTCUTS="$shortcuts" -P "$root/cmake/InstallShortcutCheck.cmake"
+# Every folder the staging holds, and every place it puts a file or a link, is judged by the
+# program that then copies them (brevane-install, built by the owner and handed over as the
+# recorder is), reading the staging itself: no link on the way to a folder it copies into
+# (the copy writes through none), none another user may change, and, outside the program
+# folder, nothing but what the earlier install made where it puts a file or a link: the copy
+# would replace anything else, an administrator's own file or link among them, and the record
+# would have its uninstaller remove it.
+if ! handed "$root/build/src/uninstaller" "$work/tools" brevane-install 2>/dev/null; then
+  echo "$program: the program that judges and copies what $owner staged, brevane-install, is not built, so nothing" \
+    "was installed into ${DESTDIR:-}$prefix. Build the target ombrel_installable (install.sh builds it) and install" \
+    "again." >&2
+  exit 1
+fi
+leave_out=()
+if [[ -n "$staged_record" && "$staged_record" == "$prefix_in_tree"/* ]]; then
+  leave_out=(--leave-out "${staged_record#"$prefix_in_tree"/}")
+fi
+"$work/tools/brevane-install" judge-staged Ombrel "$work/tree/$prefix_in_tree" "${DESTDIR:-}$prefix" \
+  "$program_folder" "$recorded_prefix" "${DESTDIR:-}$settings" "${leave_out[@]}"
 
 # Root reads the staged program data (to move the user's files out of an earlier install's
 # program folder, below), so no link the owner staged may lead it elsewhere.
@@ -213,17 +218,31 @@ if [[ -n "$staged_record" ]]; then
     ln -s -- "$work/tree/$prefix_in_tree" "$view$recorded_prefix"
   fi
   record_arguments+=(--destdir "$view")
+  # The record written before the copy names what the copy puts outside the program folder, and
+  # the program folder, which the uninstaller removes whole; the one written once everything is
+  # in place names every file too. A record that names files of the program folder is so a
+  # finished install's, and one that names none an install's that may have stopped before it
+  # made its program folder, whose folders made on the way an install again names as made.
+  outside=()
+  inside=()
   while IFS= read -r -d '' file; do
     file=/$file
     if [[ "$file" == "$prefix"/* ]]; then
       file=$recorded_prefix/${file#"$prefix"/}
     fi
-    record_arguments+=(--file "$file")
+    if [[ "$file" == "$recorded_prefix/$program_folder"/* ]]; then
+      inside+=(--file "$file")
+    else
+      outside+=(--file "$file")
+    fi
   done < <(cd "$work/tree" && find . ! -type d ! -path "./$staged_record" -printf '%P\0' | sort -z)
+  recorded() {
+    "$work/tools/brevane-record-installation" "${target}$settings" Ombrel "$recorded_prefix" \
+      "$recorded_prefix/$program_folder" --shortcuts-of "$work/tree$settings" "${record_arguments[@]}" "$@"
+  }
   echo "-- Recording the installation in: ${target}$settings/$record_name, before it is copied (should the copy" \
     "stop, install again: its uninstaller then removes all it copied)"
-  stoppable_step "$work/tools/brevane-record-installation" "${target}$settings" Ombrel "$recorded_prefix" \
-    "$recorded_prefix/$program_folder" --shortcuts-of "$work/tree$settings" "${record_arguments[@]}"
+  stoppable_step recorded "${outside[@]}"
   stopped_copy="what it copied so far into ${target}$prefix is recorded: install again to complete it, and its \
 uninstaller then removes all of it"
 fi
@@ -237,18 +256,31 @@ if [[ -n "$staged_record" && -z "${DESTDIR:-}" ]]; then
     -P "$root/cmake/MoveUserSettingsOutOfProgramFolder.cmake"
 fi
 
-# Copied in as root's, the record left out: root writes that itself. The copy replaces a link
-# where it writes a folder, and writes through none; the prefix itself may be one.
-exclude=()
-if [[ -n "$staged_record" ]]; then
-  exclude=(--exclude "./${staged_record#"$prefix_in_tree"/}")
-fi
+# Copied in as root's, the record left out: root writes that itself. Every file is written
+# whole into a folder of the program folder's only root may enter, and only then moved into its
+# place, the links made last (brevane-install): a full disk or a stop leaves no file cut short
+# and no empty file where a link goes. The copy writes through no link; the prefix itself may
+# be one.
 copied() {
   (umask 022 && mkdir -p -- "${target}$prefix")
-  tar -C "$work/tree/$prefix_in_tree" -cf - "${exclude[@]}" . | tar -C "${target}$prefix" -xf - --no-overwrite-dir
+  "$work/tools/brevane-install" place-staged Ombrel "$work/tree/$prefix_in_tree" "${target}$prefix" "$program_folder" \
+    "${leave_out[@]}"
 }
 if ! stoppable_step copied; then
   echo "$program: the copy into ${target}$prefix failed (above), and stopped. $stopped_copy." >&2
   exit 1
+fi
+if [[ -n "$staged_record" ]]; then
+  # Over the one written before the copy, whose folders it keeps naming as made.
+  finished=()
+  if [[ -z "${DESTDIR:-}" ]]; then
+    finished=(--installed-over "$recorded_prefix/$program_folder")
+  fi
+  echo "-- Recording the installation in: ${target}$settings/$record_name"
+  if ! stoppable_step recorded "${outside[@]}" "${inside[@]}" "${finished[@]}"; then
+    echo "$program: the installation in ${target}$prefix could not be recorded whole (above): its record names" \
+      "what lies outside its program folder, and the program folder, which its uninstaller removes whole." >&2
+    exit 1
+  fi
 fi
 echo "Installed into ${target}$prefix what $owner built and staged"

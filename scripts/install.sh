@@ -4,7 +4,9 @@
 # (into /usr/local unless --prefix names another folder; DESTDIR stages it). The programs
 # are installed stripped of their debug information (most of their size) unless
 # --keep-debug-information is given. The install itself refuses before it writes anything
-# when a part of it is not built. A prefix this user cannot write is said at once, with the
+# when a part of it is not built. The default layout is staged, judged, recorded and copied
+# whole or not at all as root's staged install does it (install-owners-stage.sh), whoever runs
+# it. A prefix this user cannot write is said at once, with the
 # command that installs as root (sudo); run as root in another user's checkout, the build
 # is that user's, so that what is built there stays theirs to build again, and so is the
 # install, into a staging folder of theirs that root installs from (install-owners-stage.sh).
@@ -130,7 +132,8 @@ prefix=${DESTDIR:-}$install_prefix
 # The system takes no name longer than 4095 bytes, and the install's names below the prefix take
 # up to 100 bytes (cmake/InstallPrefixCheck.cmake refuses a longer prefix as well).
 written=$(realpath -ms -- "$prefix")
-if (($(printf '%s' "$written" | wc -c) > 3994)); then
+written_length=$(printf '%s' "$written" | wc -c)
+if ((written_length > 3994)); then
   echo "$(basename "$0"): Ombrel was not installed: the folder it would install into, '$written', is longer than" \
     "3994 bytes, and the install's names below it take up to 100 bytes more, past the 4095 bytes the system" \
     "takes for a name: it would stop halfway. Choose a shorter prefix." >&2
@@ -191,41 +194,61 @@ for folder in "${written[@]}"; do
   fi
 done
 
-# A signal stops every step with the script (stoppable-step.sh says how).
+# A signal stops every step with the script (stoppable-step.sh says how), and says what the
+# install left: while cmake --install runs, that is judged then, as its end is.
 source "$scripts/stoppable-step.sh"
-step="nothing was installed"
+step="nothing was installed."
+installing=no
 stopped_step_said() {
-  echo "$(basename "$0"): stopped by SIG$1, and no step of the install carries on${step:+: $step}." >&2
+  local left=$step
+  [[ $installing == no ]] || left=$(what_the_install_left)
+  echo "$(basename "$0"): stopped by SIG$1, and no step of the install carries on${left:+: }${left:-.}" >&2
 }
 stoppable_step "$scripts/install-deps.sh"
 stoppable_step "${as_owner[@]}" "$root/scripts/build.sh" --target ombrel_installable
-# The install records what it is to write before it writes it.
-step="what the install wrote so far into $prefix is recorded: install again to complete it, and its uninstaller \
-then removes all of it"
 if ((${#as_owner[@]} == 0)); then
   # The record is written anew (as another file) before anything else: unchanged, the install
   # wrote nothing.
   record=$prefix/etc/xdg/Caskel/Ombrel.conf
   [[ $(realpath -m -- "$prefix") != /usr ]] || record=${DESTDIR:-}/etc/xdg/Caskel/Ombrel.conf
   record_before=$(stat -c %i -- "$record" 2>/dev/null || true)
-  if ! stoppable_step cmake --install "$root/build" "${strip[@]}" "${passed[@]}" --prefix "$install_prefix"; then
-    uninstaller=$prefix/lib/Caskel/Ombrel/brevane-uninstall
+  # The default layout is installed as root's staged install installs it (install-owners-stage.sh
+  # says how): staged by this user's cmake --install, judged, recorded and copied whole or not at
+  # all by brevane-install, which says what a stop or a full disk left. A package manager's
+  # layout keeps no record and has no uninstaller: cmake --install writes it in place. So does a
+  # prefix whose names below the staging folder (mktemp's, in TMPDIR) would pass the 4095 bytes
+  # the system takes for a name, where the prefix alone leaves the install's names their room.
+  staging_length=$(($(printf '%s' "${TMPDIR:-/tmp}" | wc -c) + 15))
+  installed=(cmake --install "$root/build" "${strip[@]}" "${passed[@]}" --prefix "$install_prefix")
+  if [[ $(build_setting OMBREL_INSTALL_UNINSTALLER:BOOL) != OFF ]] && ((written_length + staging_length <= 3994)); then
+    step=""
+    installed=(env --default-signal=INT "$scripts/install-owners-stage.sh" "$(id -nu 2>/dev/null || id -u)" \
+      "$(realpath -ms -- "$install_prefix")" "${strip[@]}" "${passed[@]}")
+  fi
+  # What a stopped or failed install left, and what removes it, in words.
+  what_the_install_left() {
+    local uninstaller=$prefix/lib/Caskel/Ombrel/brevane-uninstall
     if [[ $(build_setting OMBREL_INSTALL_UNINSTALLER:BOOL) == OFF ]]; then
-      left="A package manager's layout keeps no record: what it wrote so far lies in $prefix."
+      echo "A package manager's layout keeps no record: what it wrote so far lies in $prefix."
     elif [[ $(stat -c %i -- "$record" 2>/dev/null || true) == "$record_before" ]]; then
-      left="It wrote nothing."
+      echo "It wrote nothing."
     elif [[ -n "${DESTDIR:-}" ]]; then
-      left="What it staged so far lies in $prefix: mend what stopped it and stage again."
+      echo "What it staged so far lies in $prefix: mend what stopped it and stage again."
     elif [[ -x "$uninstaller" && ! -L "$uninstaller" ]]; then
-      left="What it wrote so far is recorded, and its uninstaller is in place: run '$uninstaller' Ombrel to remove \
+      echo "What it wrote so far is recorded, and its uninstaller is in place: run '$uninstaller' Ombrel to remove \
 all of it, or mend what stopped it and install again."
     else
-      left="What it wrote so far is recorded, but its uninstaller is not in place yet: mend what stopped it (a full \
+      echo "What it wrote so far is recorded, but its uninstaller is not in place yet: mend what stopped it (a full \
 disk: make room) and install again, and its uninstaller then removes all of it."
     fi
-    echo "$(basename "$0"): Ombrel's install into $prefix did not finish (above). $left" >&2
+  }
+  installing=yes
+  if ! stoppable_step "${installed[@]}"; then
+    installing=no
+    echo "$(basename "$0"): Ombrel's install into $prefix did not finish (above). $(what_the_install_left)" >&2
     exit 1
   fi
+  installing=no
 else
   # The owner may change their checkout while root works: root writes nothing there and reads
   # no place of it, but takes what the owner staged (install-owners-stage.sh says how, and what

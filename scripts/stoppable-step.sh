@@ -34,31 +34,37 @@ end_process_tree() {
 
 # Waits until every process the stop ended is gone: some end in their own time after a TERM
 # (runuser waits two seconds for its command before it ends), and would outlive the script,
-# still naming the install's places. One still there after ten seconds is killed.
+# still naming the install's places. Those still there after ten seconds, all of them at once
+# (one that ignores TERM included), are killed; the script never waits for a step itself, which
+# could run on for as long as it likes.
 await_ended_tree() {
-  local pid stat state round
-  for pid in "${ended_tree[@]}"; do
-    for ((round = 0; ; ++round)); do
-      stat=$(cat /proc/"$pid"/stat 2>/dev/null) || break
+  local pid stat state waiting killed=no started=$SECONDS
+  while ((SECONDS - started < 20)); do
+    waiting=()
+    for pid in "${ended_tree[@]}"; do
+      { read -r stat </proc/"$pid"/stat; } 2>/dev/null || continue
       state=${stat##*) }
-      [[ "${state%% *}" != Z ]] || break
-      ((round < 400)) || break
-      if ((round == 200)); then
-        kill -KILL "$pid" 2>/dev/null || true
-      fi
-      sleep 0.05
+      [[ "${state%% *}" == Z ]] || waiting+=("$pid")
     done
+    ((${#waiting[@]} > 0)) || return 0
+    if [[ $killed == no ]] && ((SECONDS - started >= 10)); then
+      kill -KILL "${waiting[@]}" 2>/dev/null || true
+      killed=yes
+    fi
+    sleep 0.05
   done
 }
 
+# A signal may come between the start of a step and the script's noting its number: every
+# process the script started and has not waited for is a step to end then.
 step_stopped() {
-  local signal=$1 number=$2
+  local signal=$1 number=$2 pid
   trap '' INT TERM HUP
-  if [[ -n "$step_running" ]]; then
-    end_process_tree "$step_running" "$number"
-    wait "$step_running" 2>/dev/null || true
-    await_ended_tree
-  fi
+  for pid in $step_running $(jobs -p); do
+    end_process_tree "$pid" "$number"
+  done
+  await_ended_tree
+  wait 2>/dev/null || true
   stopped_step_said "$signal"
   exit $((128 + number))
 }

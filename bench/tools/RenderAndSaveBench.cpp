@@ -70,17 +70,26 @@ QString SharedDataFolder()
     return sharedDataFolder;
 }
 
-// The process's peak resident memory in MiB since the last reset; -1 where unknown.
-double PeakMemoryMiB()
+// A "Name:   1234 kB" line of the process's status in MiB; -1 where unknown.
+double StatusMiB(const char* name)
 {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly))
         return -1.0;
+    const QByteArray key = QByteArray(name) + ':';
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return -1.0;
 }
+
+// The process's peak resident memory in MiB since the last reset; -1 where unknown.
+double PeakMemoryMiB()
+{
+    return StatusMiB("VmHWM");
+}
+
+constexpr double BytesPerMiB = 1024.0 * 1024.0;
 
 // The highest peak before the last reset, so a batch's peak outlives its photos' resets.
 double peakBeforeReset = 0.0;
@@ -152,9 +161,13 @@ public:
                    IntRect& filterRect, IntRect& imageRect, IntRect& inputBoundsRect) override
     {
         ResetPeakMemory();
+        // What the work grows from: the judge weighs the need against the room beside these.
+        mappedBefore = StatusMiB("VmSize");
+        residentBefore = StatusMiB("VmRSS");
         QElapsedTimer timer;
         timer.start();
         RenderAndSaveToDiskDelegate::LoadImage(pixels, messages, layout, filterRect, imageRect, inputBoundsRect);
+        need = pixels && imageFile ? imageFile->judgedNeed : MemoryNeed();
         loadMs = timer.elapsed();
         loadedSize = pixels ? QString("%1x%2").arg(pixels->bounds.Width()).arg(pixels->bounds.Height()) : "-";
         phase.start();
@@ -182,6 +195,13 @@ public:
 
     void EndRendering(QString& messages) override
     {
+        // Every photo is written by now: the peaks are the whole work's. A batch of one
+        // photo compares what it was judged to need with what its work took, in the two
+        // kinds the limits count (the address space's peak is the process's, never reset).
+        if (need.mapped > 0)
+            std::printf("need named mapped %.1f MiB resident %.1f MiB; work grew mapped %.1f MiB resident %.1f MiB\n",
+                        need.mapped / BytesPerMiB, need.resident / BytesPerMiB, StatusMiB("VmPeak") - mappedBefore,
+                        PeakMemoryMiB() - residentBefore);
         if (!messages.isEmpty())
             std::fprintf(stderr, "%s", qPrintable(messages));
     }
@@ -191,6 +211,9 @@ private:
     qint64 loadMs = 0;
     QString loadedSize;
     QElapsedTimer phase;
+    double mappedBefore = 0.0;
+    double residentBefore = 0.0;
+    MemoryNeed need;
 };
 
 // The photos the arguments name, found as the program finds them (SearchForPhotos): the

@@ -1,8 +1,8 @@
 #include <QFile>
 #include <cstdio>
 
-#include "uninstaller/shared/ExitStatus.h"
-#include "uninstaller/shared/WrittenWay.h"
+#include "uninstaller/files/ExitStatus.h"
+#include "uninstaller/ways/WrittenWay.h"
 
 // Run by the install as root, before it writes anything (cmake/InstallPlaceCheck.cmake), and
 // never installed itself: says whether another user could change the way to any of the

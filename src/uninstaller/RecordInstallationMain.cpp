@@ -8,11 +8,11 @@
 #include <functional>
 #include <sys/stat.h>
 
-#include "uninstaller/shared/ExitStatus.h"
-#include "uninstaller/shared/FileIdentity.h"
-#include "uninstaller/shared/InstallationKey.h"
-#include "uninstaller/shared/InstallationRecord.h"
-#include "uninstaller/shared/SettingsRegistry.h"
+#include "uninstaller/files/ExitStatus.h"
+#include "uninstaller/ways/FileIdentity.h"
+#include "uninstaller/record/InstallationKey.h"
+#include "uninstaller/record/InstallationRecord.h"
+#include "uninstaller/record/SettingsRegistry.h"
 
 namespace {
 

@@ -9,10 +9,12 @@
 #include <QSemaphore>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <boost/make_shared.hpp>
 #include <boost/weak_ptr.hpp>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -22,6 +24,7 @@
 #include <tiffio.h>
 
 #include "filters/CreateFilter.h"
+#include "filters/Filter.h"
 #include "formats/xmp/XmpPacket.h"
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/io/ImageIO.h"
@@ -31,6 +34,7 @@
 #include "output/batch/RenderAndSaveToDisk.h"
 #include "output/batch/RenderAndSaveToDiskDelegate.h"
 #include "output/render/RenderFullSize.h"
+#include "output/render/RenderWorkNeed.h"
 #include "support/BusyFilmParameters.h"
 #include "support/CreatorToolSandbox.h"
 #include "support/LedgerCapacity.h"
@@ -1074,6 +1078,46 @@ TEST_F(RenderAndSaveToDiskTest, APhotoReadAheadWithoutRoomBesideTheOneBeforeIsJu
     EXPECT_EQ(messages.toStdString(), "");
     delegate.FinishSaving(messages);
     EXPECT_EQ(messages.toStdString(), "");
+}
+
+// The room the machine answers for the test below.
+std::uint64_t roomForTest = 0;
+std::uint64_t RoomForTest()
+{
+    return roomForTest;
+}
+
+// A save at a reduced size is judged for that size: where the machine has room for the
+// photo and its small copy but not for the render of the whole photo, the save at 640
+// pixels is written and the one at the photo's own size is refused in words before
+// anything is decoded. Both were judged as at the photo's own size, and both refused.
+TEST_F(RenderAndSaveToDiskTest, ASaveAtAReducedSizeIsJudgedForThatSize)
+{
+    const QList<int> ids = AddPhotos(WritePhotos({"photo.jpg"}, 4000, 3000));
+    const ParameterMap parameters = host.GetImageRecord(ids.first()).parameters;
+    const boost::shared_ptr<Filter> filter = CreateFilter(OmbrelFilterType);
+    const auto largest = [&](int outputSize) {
+        const MemoryNeed need = RenderWorkNeed::ForBatch(filter, parameters, outputSize)({4000, 3000, 1, 0});
+        return std::max(need.mapped, need.resident);
+    };
+    ASSERT_LT(largest(640) + 16'000'000, largest(0));
+    roomForTest = largest(640) + 16'000'000;
+    PhotoMemoryBudget::SetAvailableMemoryQuery(&RoomForTest);
+    const struct
+    {
+        int outputSize;
+        int written;
+        const char* words;
+    } cases[] = {{640, 1, ""}, {0, 0, "would need about"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outputSize);
+        const TempFolder folder;
+        RecordingDelegate delegate(folder.path(), c.outputSize);
+        RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType);
+        EXPECT_EQ(delegate.writtenAtEnd, c.written) << delegate.endMessages.toStdString();
+        EXPECT_TRUE(delegate.endMessages.contains(QLatin1String(c.words))) << delegate.endMessages.toStdString();
+    }
+    PhotoMemoryBudget::SetAvailableMemoryQuery(nullptr);
 }
 
 std::uint64_t OneMegabyteFree()

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: install-from-another-users-checkout.sh SOURCE-FOLDER JUDGE
+# Usage: install-from-another-users-checkout.sh SOURCE-FOLDER JUDGE INSTALLER
 # Root runs scripts/install.sh in a checkout of another user's (65534), who may change it
 # while root works. With links the owner planted (the build folder's list of installed files
 # leading to a file of root's, the folder of the files the install copies leading to a folder
@@ -12,10 +12,12 @@
 # made in a folder others may write, before root writes anything. Root reads nothing of the
 # build folder itself: a link there to a file only root may read decides nothing. A small CMake
 # project plays the build; stand-ins play the checkout's other scripts and the recorder, which
-# notes who ran it and how; the judge of the way (JUDGE, brevane-judge-way) is this build's.
+# notes who ran it and how; the judge of the way (JUDGE, brevane-judge-way) and the program that
+# judges and copies the staging (INSTALLER, brevane-install) are this build's.
 source "$(dirname "$0")/fail-loudly.sh"
 source=$(cd "$1" && pwd)
 judge=$2
+installer=$3
 if (($(id -u) != 0)) || ! getent passwd 65534 >/dev/null; then
   echo "skipped: needs root and the user 65534, to install as root from that user's checkout"
   exit 77
@@ -30,8 +32,7 @@ mkdir -m 777 "$notes"
 mkdir "$checkout/cmake"
 cp "$source/scripts/install.sh" "$source/scripts/install-owners-stage.sh" "$source/scripts/stoppable-step.sh" \
   "$checkout/scripts/"
-cp "$source/cmake/MoveUserSettingsOutOfProgramFolder.cmake" "$source/cmake/InstallPlaceCheck.cmake" \
-  "$source/cmake/InstallShortcutCheck.cmake" "$checkout/cmake/"
+cp "$source/cmake/MoveUserSettingsOutOfProgramFolder.cmake" "$source/cmake/InstallPlaceCheck.cmake" "$checkout/cmake/"
 stand_in() {
   printf '#!%s\n%s\n' "$(command -v bash)" "$2" >"$1"
   chmod 755 "$1"
@@ -46,7 +47,8 @@ mkdir -p '$checkout/build/src/uninstaller'
 printf '#!/bin/sh\nid -u >\"%s/recorder\"; printf \"%%s\\\\n\" \"\$@\" >>\"%s/recorder\"\n' '$notes' '$notes' \
   >'$checkout/build/src/uninstaller/brevane-record-installation'
 chmod 755 '$checkout/build/src/uninstaller/brevane-record-installation'
-cp '$checkout/judge' '$checkout/build/src/uninstaller/brevane-judge-way'"
+cp '$checkout/judge' '$checkout/build/src/uninstaller/brevane-judge-way'
+cp '$checkout/installer' '$checkout/build/src/uninstaller/brevane-install'"
 cat >"$checkout/CMakeLists.txt" <<'PROJECT'
 cmake_minimum_required(VERSION 3.16)
 project(checkout NONE)
@@ -70,6 +72,7 @@ echo "secret" >"$scratch/secret/ombrel"
 chmod 700 "$scratch/secret"
 chmod 600 "$scratch/secret/manual.txt" "$scratch/secret/ombrel"
 cp "$judge" "$checkout/judge"
+cp "$installer" "$checkout/installer"
 chown -R 65534:65534 "$checkout"
 as_owner=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
 "${as_owner[@]}" "$checkout/scripts/build.sh"
@@ -206,6 +209,42 @@ output=$(cd "$scratch" && "$checkout/scripts/install.sh" --prefix admins 2>&1) |
 [[ ! -e "$notes/recorder" && ! -e "$scratch/admins/lib" ]] || fail "root recorded or copied an install it refused"
 "${as_owner[@]}" tee "$checkout/CMakeLists.txt" >/dev/null <"$scratch/project"
 
+# Staged beside names a list of another language takes apart otherwise ("bin/[a" opened a CMake
+# list element that ran to its end, and the check judged none of the names in it), the staged
+# file over the administrator's is refused all the same; and so is a staged link whose text is
+# the administrator's own link's (the record would have the uninstall remove it): a link is the
+# install's only where the install made it.
+"${as_owner[@]}" tee -a "$checkout/CMakeLists.txt" >/dev/null <<'PROJECT'
+install(CODE [[file(WRITE "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/backup" "the owner's")
+foreach(name IN ITEMS a b c d e f g h)
+  file(WRITE "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/[${name}" "the owner's")
+endforeach()]])
+PROJECT
+rm -f "$notes/recorder"
+status=0
+output=$(cd "$scratch" && "$checkout/scripts/install.sh" --prefix admins 2>&1) || status=$?
+((status != 0)) || fail "a staged file over the administrator's, beside names with '[', was installed, status 0"
+[[ "$(cat "$scratch/admins/bin/backup")" == "the administrator's" ]] ||
+  fail "root replaced the administrator's file, staged beside names with '[': $output"
+[[ "$(tr -s ' \n' '  ' <<<"$output")" == *"'$scratch/admins/bin/backup' is a file"* ]] ||
+  fail "the refusal beside names with '[' does not name the administrator's file: $output"
+[[ ! -e "$notes/recorder" && ! -e "$scratch/admins/lib" ]] || fail "root recorded or copied an install it refused"
+"${as_owner[@]}" tee "$checkout/CMakeLists.txt" >/dev/null <"$scratch/project"
+rm -rf "$scratch/admins"
+mkdir -p "$scratch/admins/bin"
+ln -s /opt/admins-tool "$scratch/admins/bin/tool"
+"${as_owner[@]}" tee -a "$checkout/CMakeLists.txt" >/dev/null <<'PROJECT'
+install(CODE [[file(CREATE_LINK /opt/admins-tool "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/tool" SYMBOLIC)]])
+PROJECT
+status=0
+output=$(cd "$scratch" && "$checkout/scripts/install.sh" --prefix admins 2>&1) || status=$?
+((status != 0)) || fail "a staged link over the administrator's link of the same text was installed, status 0"
+[[ "$(tr -s ' \n' '  ' <<<"$output")" == *"'$scratch/admins/bin/tool' is a link to '/opt/admins-tool'"* ]] ||
+  fail "the refusal does not name the administrator's link: $output"
+[[ "$(readlink "$scratch/admins/bin/tool")" == /opt/admins-tool && ! -e "$notes/recorder" && ! -e "$scratch/admins/lib" ]] ||
+  fail "root recorded or copied an install over the administrator's link"
+"${as_owner[@]}" tee "$checkout/CMakeLists.txt" >/dev/null <"$scratch/project"
+
 # Root reads nothing of the build folder: the owner's settings there are read as the owner, so
 # a link to a file only root may read decides nothing (here, where to install). The build is
 # left as it is, which a build of the owner's would rewrite.
@@ -291,20 +330,21 @@ naming() {
     [[ "$line" != *"$1"* ]] || echo "$line"
   done
 }
-mkdir "$scratch/held"
-printf '#!%s\n%s\n' "$(command -v bash)" "if [[ \" \$* \" == *' --no-overwrite-dir '* ]]; then
-  $(command -v tar) \"\$@\" || exit
+# Root's copy is held once it has put everything in place.
+printf '#!%s\n%s\n' "$(command -v bash)" "'$installer' \"\$@\" || exit
+if [[ \$1 == place-staged ]]; then
   touch '$notes/copying'
   until [ -e '$notes/go' ]; do sleep 0.05; done
-  exit 0
-fi
-exec $(command -v tar) \"\$@\"" >"$scratch/held/tar"
-chmod 755 "$scratch/held/tar"
+fi" >"$scratch/held-installer"
+chmod 755 "$scratch/held-installer"
 while IFS='|' read -r step reached signal; do
   rm -f "$notes/$reached" "$notes/go" "$notes/recorder"
   path=$PATH
   if [[ $reached == copying ]]; then
-    path=$scratch/held:$PATH
+    # Built once, then left as it is: the build copies the installer anew.
+    "${as_owner[@]}" "$checkout/scripts/build.sh"
+    "${as_owner[@]}" cp "$scratch/owners-build.sh" "$checkout/scripts/build.sh"
+    "${as_owner[@]}" cp "$scratch/held-installer" "$checkout/build/src/uninstaller/brevane-install"
   elif [[ $reached == staging ]]; then
     "${as_owner[@]}" tee -a "$checkout/CMakeLists.txt" >/dev/null <<PROJECT
 install(CODE [[file(TOUCH "$notes/staging")
@@ -351,7 +391,9 @@ HOOK
     grep -qF "and no step of the install carries on: what it copied so far into $place is recorded: install again \
 to complete it, and its uninstaller then removes all of it" "$scratch/stopped.log" ||
       fail "$step: the install does not say what its stop leaves: $(cat "$scratch/stopped.log")"
-    grep -qxF -- "$place/lib/Caskel/Ombrel/ombrel" "$notes/recorder" ||
+    # What it copies into the program folder is recorded as the program folder, which the
+    # uninstaller removes whole, what it copies outside it each by its name.
+    grep -qxF -- "$place/lib/Caskel/Ombrel" "$notes/recorder" && grep -qxF -- "$place/bin/ombrel" "$notes/recorder" ||
       fail "$step: root did not record before the copy what it copied: $(cat "$notes/recorder" 2>/dev/null)"
   else
     grep -qF "and no step of the install carries on: nothing was installed" "$scratch/stopped.log" || fail "$step: the install does not say what its stop leaves: $(cat "$scratch/stopped.log")"
@@ -378,12 +420,61 @@ PROJECT
 rm -f "$notes/recorder"
 mkdir "$scratch/small"
 status=0
-output=$(cd "$scratch" && unshare --mount -- bash -c 'mount -t tmpfs -o size=1m,mode=755 tmpfs "$1" && exec "$2" --prefix "$1"' \
-  full "$scratch/small" "$checkout/scripts/install.sh" 2>&1) || status=$?
+# What the full disk left is noted before the file system goes with the namespace: each file of
+# the program folder that is not byte for byte its part, and every entry but the folders.
+output=$(cd "$scratch" && unshare --mount -- bash -c 'mount -t tmpfs -o size=1m,mode=755 tmpfs "$1" || exit
+"$2" --prefix "$1"
+status=$?
+for part in "$4"/*; do
+  file=$1/lib/Caskel/Ombrel/${part##*/}
+  if [[ -e $file ]] && ! cmp -s "$file" "$part"; then echo "cut short: ${file#"$1"/}"; fi
+done >"$3/full-disk"
+(cd "$1" && find . -mindepth 1 ! -type d -printf "%y %P\n") >>"$3/full-disk"
+exit $status' full "$scratch/small" "$checkout/scripts/install.sh" "$notes" "$checkout/parts" 2>&1) || status=$?
 ((status != 0)) || fail "the install onto a full disk ended with status 0: $output"
 [[ "$output" == *"the copy into $scratch/small failed (above), and stopped. what it copied so far into $scratch/small is recorded"* ]] ||
   fail "the install onto a full disk does not say what it leaves: $output"
-grep -qxF -- "$scratch/small/lib/Caskel/Ombrel/big" "$notes/recorder" ||
+grep -qxF -- "$scratch/small/lib/Caskel/Ombrel" "$notes/recorder" &&
+  grep -qxF -- "$scratch/small/bin/ombrel" "$notes/recorder" ||
   fail "root did not record before the copy what it was to copy: $(cat "$notes/recorder" 2>/dev/null)"
+# Every file is written whole before any is put in its place: the full disk leaves none cut
+# short, and no file where a link goes.
+! grep -q "^cut short" "$notes/full-disk" || fail "the full disk left a file cut short: $(cat "$notes/full-disk")"
+! grep -qx "f bin/ombrel" "$notes/full-disk" || fail "the full disk left a file where a link goes: $(cat "$notes/full-disk")"
 "${as_owner[@]}" tee "$checkout/CMakeLists.txt" >/dev/null <"$scratch/project"
+
+# Stopped in the middle of root's copy (a TERM to the copy, as a stop of install.sh sends its
+# steps; strace sends it as the copy puts its second file in place), the install leaves each
+# place whole or as it was: no file where a link goes, the program folder open to all, no
+# file cut short, and an install again completes it.
+if command -v strace >/dev/null; then
+  "${as_owner[@]}" "$checkout/scripts/build.sh"
+  "${as_owner[@]}" cp "$scratch/owners-build.sh" "$checkout/scripts/build.sh"
+  printf '#!%s\n%s\n' "$(command -v bash)" "if [[ \$1 == place-staged ]]; then
+  exec strace -f -qq -o /dev/null -e trace=renameat,renameat2 -e inject=renameat,renameat2:signal=TERM:when=2 '$installer' \"\$@\"
+fi
+exec '$installer' \"\$@\"" >"$scratch/stopping-installer"
+  chmod 755 "$scratch/stopping-installer"
+  "${as_owner[@]}" cp "$scratch/stopping-installer" "$checkout/build/src/uninstaller/brevane-install"
+  rm -rf "$scratch/midway"
+  status=0
+  output=$(cd "$scratch" && "$checkout/scripts/install.sh" --prefix midway 2>&1) || status=$?
+  ((status != 0)) || fail "an install whose copy was stopped ended with status 0: $output"
+  [[ ! -f "$scratch/midway/bin/ombrel" || -L "$scratch/midway/bin/ombrel" ]] ||
+    fail "the stopped copy left a file where a link goes: $(find "$scratch/midway" -printf '%y %m %P\n')"
+  [[ "$(stat -c %a "$scratch/midway/lib/Caskel/Ombrel")" == 755 ]] ||
+    fail "the stopped copy left the program folder closed: $(find "$scratch/midway" -printf '%y %m %P\n')"
+  for file in ombrel manual.txt; do
+    [[ ! -e "$scratch/midway/lib/Caskel/Ombrel/$file" ]] || cmp -s "$scratch/midway/lib/Caskel/Ombrel/$file" \
+      "$checkout/parts/$file" || fail "the stopped copy left $file cut short"
+  done
+  "${as_owner[@]}" cp "$scratch/build.sh" "$checkout/scripts/build.sh"
+  status=0
+  output=$(cd "$scratch" && "$checkout/scripts/install.sh" --prefix midway 2>&1) || status=$?
+  ((status == 0)) || fail "the install again after a stopped copy ended with status $status: $output"
+  [[ -L "$scratch/midway/bin/ombrel" ]] && cmp -s "$scratch/midway/lib/Caskel/Ombrel/ombrel" "$checkout/parts/ombrel" ||
+    fail "the install again after a stopped copy did not complete it: $(find "$scratch/midway" -printf '%y %m %P\n')"
+else
+  echo "the stop in the middle of root's copy skipped: it needs strace, to stop the copy at a step of its own"
+fi
 echo "installed as root from what the owner staged, nothing written into the checkout"

@@ -14,7 +14,8 @@ source "$(dirname "$0")/scratch-folder.sh"
 
 checkout="$scratch/checkout"
 mkdir -p "$checkout/scripts" "$checkout/build" "$scratch/bin" "$scratch/start" "$scratch/read-only"
-cp "$source/scripts/install.sh" "$source/scripts/stoppable-step.sh" "$checkout/scripts/"
+cp "$source/scripts/install.sh" "$source/scripts/install-owners-stage.sh" "$source/scripts/stoppable-step.sh" \
+  "$checkout/scripts/"
 stand_in() {
   printf '#!%s\n%s\n' "$(command -v bash)" "$2" >"$1"
   chmod 755 "$1"

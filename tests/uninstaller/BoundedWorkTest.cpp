@@ -3,7 +3,7 @@
 
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/shared/UninstallReport.h"
+#include "uninstaller/files/UninstallReport.h"
 #include "uninstaller/user/SharedComponentList.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "InstalledUninstaller.h"
 #include "SandboxUser.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/shared/RootEnvironment.h"
+#include "uninstaller/files/RootEnvironment.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
 #include "support/TempFolder.h"
-#include "uninstaller/shared/TreeRemoval.h"
-#include "uninstaller/shared/UninstallReport.h"
+#include "uninstaller/ways/TreeRemoval.h"
+#include "uninstaller/files/UninstallReport.h"
 
 namespace {
 

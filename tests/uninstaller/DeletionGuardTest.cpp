@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include "UninstallSandbox.h"
-#include "uninstaller/shared/DeletionGuard.h"
-#include "uninstaller/shared/InstallationRecord.h"
-#include "uninstaller/shared/UninstallFileOperations.h"
-#include "uninstaller/shared/UninstallReport.h"
+#include "uninstaller/removal/DeletionGuard.h"
+#include "uninstaller/record/InstallationRecord.h"
+#include "uninstaller/removal/UninstallFileOperations.h"
+#include "uninstaller/files/UninstallReport.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "uninstaller/shared/UninstallReport.h"
+#include "uninstaller/files/UninstallReport.h"
 #include "uninstaller/user/LocalUserPart.h"
 
 class UninstallSandbox;

@@ -38,8 +38,7 @@ QString MakeCheckout(const UninstallSandbox& sandbox)
 {
     const QString checkout = sandbox.MakeFolder("checkout/scripts");
     const QString script = checkout + "/install.sh";
-    for (const char* copied : {"install.sh", "stoppable-step.sh"})
-        EXPECT_TRUE(QFile::copy(QStringLiteral(OMBREL_SOURCE_DIR "/scripts/") + copied, checkout + "/" + copied));
+    EXPECT_TRUE(CopyInstallScripts(sandbox.Path("checkout")));
     for (const char* standIn : {"install-deps.sh", "build.sh"}) {
         QFile file(checkout + "/" + standIn);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("#!/bin/sh\nexit 0\n") > 0);
@@ -111,9 +110,10 @@ QStringList ReachableBy(const Account& account, const QStringList& paths)
 // The command run as the account with the umask given, in a mount namespace of its own in
 // which the account reaches the source and build folders and the sandbox, and CMake's list of
 // what it installed, written into the build folder, goes to a file of the sandbox the account
-// may write; the rest of the machine is as it is.
+// may write; the rest of the machine is as it is, but for what more bubblewrap arguments
+// change. The account is in no group but its own, or in those given as well.
 QStringList AsUser(const UninstallSandbox& sandbox, const Account& account, const char* umask,
-                   const QStringList& command)
+                   const QStringList& command, const QStringList& more = {}, const QStringList& groups = {})
 {
     const QString manifest = QStringLiteral(OMBREL_BUILD_DIR "/install_manifest.txt");
     if (!QFile::exists(manifest)) {
@@ -124,9 +124,11 @@ QStringList AsUser(const UninstallSandbox& sandbox, const Account& account, cons
     EXPECT_TRUE(GiveTo(usersManifest, account));
     return QStringList{QStandardPaths::findExecutable("bwrap"), "--die-with-parent", "--dev-bind", "/", "/"}
            + ReachableBy(account, {QStringLiteral(OMBREL_SOURCE_DIR), QStringLiteral(OMBREL_BUILD_DIR), sandbox.Path("")})
+           + more
            + QStringList{"--bind", usersManifest, manifest, "--", "setpriv", "--reuid", QString::number(account.user),
-                         "--regid", QString::number(account.group), "--clear-groups", "--", "sh", "-c",
-                         QStringLiteral("umask %1 && exec \"$@\"").arg(QLatin1String(umask)), "sh"}
+                         "--regid", QString::number(account.group)}
+           + (groups.isEmpty() ? QStringList{"--clear-groups"} : QStringList{"--groups", groups.join(',')})
+           + QStringList{"--", "sh", "-c", QStringLiteral("umask %1 && exec \"$@\"").arg(QLatin1String(umask)), "sh"}
            + command;
 }
 
@@ -499,6 +501,75 @@ TEST(InstallAsTheUser, RootInstallsIntoNoFolderAnotherUserMayChange)
                 << install.output.toStdString();
             EXPECT_TRUE(said.contains("Ombrel was not installed")) << install.output.toStdString();
             EXPECT_TRUE(sandbox.Snapshot() == before) << "the install wrote into the sandbox";
+        }
+    }
+}
+
+// A /usr/local of 2775 root:staff whose group holds the user who installs (as Debian made it
+// from 2012 to 2019, so that staff members install without sudo) may be changed by none but
+// root and that user: either way, his own install goes there and his uninstaller removes it,
+// as root's refusal to install there advises ("Install without sudo, as a user who may write
+// there"). It was refused as well: "... may be written by others than its owner: the group
+// staff, which holds newcomer". A member besides him keeps it refused.
+TEST(InstallAsTheUser, AMemberOfThePrefixsGroupInstallsThereAsHimself)
+{
+    if (!CanInstallAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap, setpriv and the user nobody";
+    const Account newcomer = Nobody();
+    const QString passwd = QStringLiteral("root:x:0:0::/root:/bin/sh\nnewcomer:x:%1:%2::/nonexistent:/bin/sh\n"
+                                          "piet:x:2002:2002::/nonexistent:/bin/sh\n")
+                               .arg(newcomer.user)
+                               .arg(newcomer.group);
+    const QString groups = QStringLiteral("root:x:0:\nnewcomers:x:%1:\npiet:x:2002:\n").arg(newcomer.group);
+    struct Case
+    {
+        const char* staff; // the members of the group staff (50)
+        bool installs;
+    };
+    const Case cases[] = {{"newcomer", true}, {"newcomer,piet", false}};
+    for (const Case& c : cases) {
+        for (const Way way : {Way::Script, Way::CMake}) {
+            SCOPED_TRACE(QStringLiteral("staff holding %1, %2")
+                             .arg(c.staff, way == Way::Script ? "scripts/install.sh" : "cmake --install")
+                             .toStdString());
+            UninstallSandbox sandbox;
+            ASSERT_EQ(::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755), 0);
+            const QString prefix = sandbox.MakeFolder("usrlocal");
+            ASSERT_EQ(::chown(QFile::encodeName(prefix).constData(), 0, 50), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(prefix).constData(), 02775), 0);
+            sandbox.MakeFolder("databases");
+            for (const auto& file : {std::make_pair("passwd", passwd),
+                                     std::make_pair("group", groups + QStringLiteral("staff:x:50:%1\n").arg(c.staff)),
+                                     std::make_pair("nsswitch.conf", QStringLiteral("passwd: files\ngroup: files\n"))}) {
+                QFile written(sandbox.Path("databases/") + file.first);
+                ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(file.second.toUtf8()) > 0);
+            }
+            QStringList databases = {"--ro-bind", sandbox.Path("databases/passwd"), "/etc/passwd", "--ro-bind",
+                                     sandbox.Path("databases/group"), "/etc/group", "--ro-bind",
+                                     sandbox.Path("databases/nsswitch.conf"), "/etc/nsswitch.conf"};
+            // A name service cache would answer from the machine's own databases.
+            if (QFileInfo::exists("/run/nscd"))
+                databases += {"--tmpfs", "/run/nscd"};
+            const auto asNewcomer = [&](const QStringList& command) {
+                return AsUser(sandbox, newcomer, "022", command, databases, {"50"});
+            };
+            const QStringList installCommand = asNewcomer(InstallCommand(sandbox, way, prefix));
+
+            const FinishedProcess install = RunAsUser(installCommand, sandbox.Path(""));
+
+            if (!c.installs) {
+                EXPECT_NE(install.exitCode, 0) << install.output.toStdString();
+                EXPECT_TRUE(install.output.simplified().contains("the group staff, which holds piet"))
+                    << install.output.toStdString();
+                EXPECT_EQ(FilesBelow(prefix).join(' ').toStdString(), "") << "the refused install wrote a file";
+                continue;
+            }
+            ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+            const FinishedProcess uninstall =
+                RunAsUser(asNewcomer({prefix + "/bin/brevane-uninstall", "Ombrel"}), sandbox.Path(""));
+            EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output.toStdString();
+            EXPECT_TRUE(uninstall.output.contains("Uninstall Complete")) << uninstall.output.toStdString();
+            EXPECT_EQ(FilesBelow(prefix).join(' ').toStdString(), "etc/xdg/Caskel/Ombrel.conf");
         }
     }
 }

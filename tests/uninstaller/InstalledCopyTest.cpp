@@ -9,7 +9,7 @@
 #include "InstalledUninstaller.h"
 #include "SandboxUser.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/shared/InstallationRecord.h"
+#include "uninstaller/record/InstallationRecord.h"
 
 namespace {
 

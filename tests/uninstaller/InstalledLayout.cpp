@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 
 #include "UninstallSandbox.h"
-#include "uninstaller/shared/InstallationRecord.h"
+#include "uninstaller/record/InstallationRecord.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "SandboxUser.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/shared/FileIdentity.h"
-#include "uninstaller/shared/InstallationRecord.h"
+#include "uninstaller/ways/FileIdentity.h"
+#include "uninstaller/record/InstallationRecord.h"
 
 FinishedProcess RunProcess(const QString& program, const QStringList& arguments,
                            const QProcessEnvironment& environment, const QString& workingFolder, int longest)
@@ -66,19 +66,14 @@ QStringList CMakeInstallCommand(const UninstallSandbox&, const QString& prefix)
 // cannot be.
 QStringList ScriptInstallCommand(const UninstallSandbox& sandbox, const QString& prefix)
 {
-    sandbox.MakeFolder("checkout/scripts");
-    for (const char* copied : {"install.sh", "stoppable-step.sh"}) {
-        QFile::remove(sandbox.Path(QStringLiteral("checkout/scripts/") + copied));
-        if (!QFile::copy(QStringLiteral(OMBREL_SOURCE_DIR "/scripts/") + copied,
-                         sandbox.Path(QStringLiteral("checkout/scripts/") + copied)))
-            return {};
-    }
+    if (!CopyInstallScripts(sandbox.MakeFolder("checkout")))
+        return {};
     for (const char* standIn : {"install-deps.sh", "build.sh"}) {
         QFile file(sandbox.Path(QStringLiteral("checkout/scripts/") + standIn));
         if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\n") < 0)
             return {};
     }
-    for (const char* program : {"install.sh", "install-deps.sh", "build.sh"})
+    for (const char* program : {"install.sh", "install-owners-stage.sh", "install-deps.sh", "build.sh"})
         QFile::setPermissions(sandbox.Path(QStringLiteral("checkout/scripts/") + program),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!sandbox.Exists("checkout/build"))
@@ -87,6 +82,19 @@ QStringList ScriptInstallCommand(const UninstallSandbox& sandbox, const QString&
 }
 
 } // namespace
+
+bool CopyInstallScripts(const QString& checkout)
+{
+    QDir().mkpath(checkout + "/scripts");
+    QDir().mkpath(checkout + "/cmake");
+    for (const char* copied : {"scripts/install.sh", "scripts/stoppable-step.sh", "scripts/install-owners-stage.sh",
+                               "cmake/InstallPlaceCheck.cmake", "cmake/MoveUserSettingsOutOfProgramFolder.cmake"}) {
+        QFile::remove(checkout + "/" + copied);
+        if (!QFile::copy(QStringLiteral(OMBREL_SOURCE_DIR "/") + copied, checkout + "/" + copied))
+            return false;
+    }
+    return true;
+}
 
 FinishedProcess InstallBuildWithScript(const UninstallSandbox& sandbox, const QString& prefix, const QString& destdir)
 {

@@ -39,6 +39,10 @@ FinishedProcess InstallBuild(const UninstallSandbox& sandbox, const QString& pre
 FinishedProcess InstallBuildWithScript(const UninstallSandbox& sandbox, const QString& prefix,
                                        const QString& destdir = QString());
 
+// Copies scripts/install.sh into the checkout folder, with the scripts and CMake files it runs to
+// stage, judge, record and copy an install; false where one could not be copied.
+bool CopyInstallScripts(const QString& checkout);
+
 // The environment an install runs in: this process's, without DESTDIR, with this build's cmake
 // first on the PATH.
 QProcessEnvironment InstallEnvironment();

@@ -14,8 +14,8 @@
 #include "InProcessUninstall.h"
 #include "SandboxUser.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/shared/FileIdentity.h"
-#include "uninstaller/shared/InstallationRecord.h"
+#include "uninstaller/ways/FileIdentity.h"
+#include "uninstaller/record/InstallationRecord.h"
 
 namespace {
 

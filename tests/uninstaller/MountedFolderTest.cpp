@@ -7,7 +7,7 @@
 
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/shared/InstallationRecord.h"
+#include "uninstaller/record/InstallationRecord.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "InstalledLayout.h"
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/shared/InstallationRecord.h"
+#include "uninstaller/record/InstallationRecord.h"
 
 namespace {
 

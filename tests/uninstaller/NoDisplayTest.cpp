@@ -8,7 +8,7 @@
 #include "SandboxUser.h"
 #include "UninstallSandbox.h"
 #include "support/PastedIntoBash.h"
-#include "uninstaller/shared/ExitStatus.h"
+#include "uninstaller/files/ExitStatus.h"
 #include "uninstaller/user/window/DisplayCheck.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "uninstaller/channel/PartChannel.h"
 #include "uninstaller/root/ChannelUserPart.h"
-#include "uninstaller/shared/ExitStatus.h"
-#include "uninstaller/shared/SystemCalls.h"
-#include "uninstaller/shared/UninstallReport.h"
+#include "uninstaller/files/ExitStatus.h"
+#include "uninstaller/files/SystemCalls.h"
+#include "uninstaller/files/UninstallReport.h"
 #include "uninstaller/user/LocalUserPart.h"
 #include "uninstaller/user/UserPartServer.h"
 

@@ -10,8 +10,8 @@
 #include "InstalledUninstaller.h"
 #include "SandboxUser.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/shared/InstallationRecord.h"
-#include "uninstaller/shared/UninstallReport.h"
+#include "uninstaller/record/InstallationRecord.h"
+#include "uninstaller/files/UninstallReport.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "SandboxUser.h"
 #include "UninstallSandbox.h"
 #include "uninstaller/root/ProductUninstaller.h"
-#include "uninstaller/shared/FileIdentity.h"
-#include "uninstaller/shared/FolderHandle.h"
-#include "uninstaller/shared/InstallationRecord.h"
+#include "uninstaller/ways/FileIdentity.h"
+#include "uninstaller/files/FolderHandle.h"
+#include "uninstaller/record/InstallationRecord.h"
 
 namespace {
 

@@ -1,21 +1,38 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <cerrno>
+#include <cstddef>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
 #include "support/TempFolder.h"
-#include "uninstaller/shared/InstallationRecord.h"
-#include "uninstaller/shared/IniFormat.h"
-#include "uninstaller/shared/RecordRewrite.h"
+#include "uninstaller/record/InstallationRecord.h"
+#include "uninstaller/record/IniFormat.h"
+#include "uninstaller/record/RecordRewrite.h"
 
 namespace {
+
+// The architecture whose system call numbers the filter below names; 0 for another.
+#if defined(__x86_64__)
+constexpr unsigned OwnArchitecture = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr unsigned OwnArchitecture = AUDIT_ARCH_AARCH64;
+#else
+constexpr unsigned OwnArchitecture = 0;
+#endif
 
 // Every key of an INI file as QSettings reads it, with its value as text.
 QMap<QString, QString> AsQtReadsIt(const QString& path)
@@ -186,30 +203,111 @@ TEST(RecordRewrite, ReplacesTheRecordOnceKeepingItsModeAndOwner)
 }
 
 // A run killed between naming its replacement and renaming it over the record left that
-// replacement beside it: the next rewrite removes it, and leaves what is not its own, whether
-// that run changes the record or finds nothing to change in it.
+// replacement beside it, or, making a first record, between giving it the record's name and
+// taking its own away, left the record's second name: the next rewrite removes it, and leaves
+// what is not its own (a file of the user's whose name starts alike included), whether that run
+// changes the record or finds nothing to change in it.
 TEST(RecordRewrite, RemovesAReplacementAKilledRunLeft)
 {
-    for (const bool changes : {true, false}) {
-        SCOPED_TRACE(changes ? "a rewrite that changes the record" : "a rewrite with nothing to change");
-        TempFolder folder;
-        const QString path = WriteFile(folder, "[installation]\nfolders\\1=/usr/local/a\n");
-        const QString left =
-            folder.filePath(QString::fromStdString(RecordRewrite::TemporaryPrefix("Ombrel.conf")) + "1f2e");
-        const QString someoneElses = folder.filePath(".Ombrel.conf.keep");
-        for (const QString& file : {left, someoneElses}) {
-            QFile made(file);
-            ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    for (const bool secondName : {false, true}) {
+        for (const bool changes : {true, false}) {
+            SCOPED_TRACE(secondName ? "the record's second name" : "a replacement of its own");
+            SCOPED_TRACE(changes ? "a rewrite that changes the record" : "a rewrite with nothing to change");
+            TempFolder folder;
+            const QString path = WriteFile(folder, "[installation]\nfolders\\1=/usr/local/a\n");
+            const QString left =
+                folder.filePath(QString::fromStdString(RecordRewrite::TemporaryName("Ombrel.conf")));
+            const QStringList someoneElses = {
+                folder.filePath(".Ombrel.conf.keep"),
+                folder.filePath(QString::fromStdString(RecordRewrite::TemporaryPrefix("Ombrel.conf")) + "notes"),
+                folder.filePath(QString::fromStdString(RecordRewrite::TemporaryPrefix("Ombrel.conf"))
+                                + "1f2e3d4c5b6a79881f2e3d4c5b6a7988"),
+            };
+            if (secondName) {
+                ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(left).constData()), 0);
+            } else {
+                QFile made(left);
+                ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+            }
+            for (const QString& file : someoneElses) {
+                QFile made(file);
+                ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+            }
+
+            RecordRewrite rewrite(path);
+            if (changes)
+                rewrite.Set("installation/folders", {});
+            ASSERT_TRUE(rewrite.Replace()) << rewrite.Why().toStdString();
+
+            EXPECT_FALSE(QFile::exists(left));
+            for (const QString& file : someoneElses)
+                EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+            EXPECT_TRUE(QFile::exists(path));
         }
-
-        RecordRewrite rewrite(path);
-        if (changes)
-            rewrite.Set("installation/folders", {});
-        ASSERT_TRUE(rewrite.Replace()) << rewrite.Why().toStdString();
-
-        EXPECT_FALSE(QFile::exists(left));
-        EXPECT_TRUE(QFile::exists(someoneElses));
     }
+}
+
+// Runs the work on a thread of its own on which the system refuses every rename with a flag as
+// NFS and FUSE file systems do (EINVAL); the rest of the process renames as before.
+template <typename Work>
+void WithoutRenameFlags(Work work)
+{
+    std::thread refusing([&work] {
+        struct sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, OwnArchitecture, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 3),
+            // The flags: the low half of the fifth argument.
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[4])),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+        ASSERT_EQ(::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0), 0);
+        ASSERT_EQ(::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program), 0);
+        // The filter holds: a rename with a flag is refused as those file systems refuse it.
+        ASSERT_EQ(::syscall(__NR_renameat2, AT_FDCWD, "/nonexistent-a", AT_FDCWD, "/nonexistent-b", RENAME_NOREPLACE),
+                  -1);
+        ASSERT_EQ(errno, EINVAL);
+        work();
+    });
+    refusing.join();
+}
+
+// On a file system that knows no rename flags (NFS, FUSE) the first record is made whole as
+// elsewhere, and a later rewrite replaces it as before; nothing of the rewrite's own is left
+// beside it.
+TEST(RecordRewrite, AFirstRecordIsMadeWhereRenamesTakeNoFlag)
+{
+    if (OwnArchitecture == 0)
+        GTEST_SKIP() << "the filter that refuses rename flags knows the system calls of x86-64 and ARM64 alone";
+    TempFolder folder;
+    const QString path = folder.filePath("Ombrel.conf");
+    bool made = false;
+    QString why;
+    WithoutRenameFlags([&] {
+        RecordRewrite rewrite(path);
+        rewrite.Set("installation/folders", {{"1", "/usr/local/a"}});
+        made = rewrite.Replace();
+        why = rewrite.Why();
+        RecordRewrite again(path);
+        again.SetValue("installation/Prefix", "/usr/local");
+        made = made && again.Replace();
+        why += again.Why();
+    });
+
+    ASSERT_TRUE(made) << why.toStdString();
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("installation/folders/1").toString(), "/usr/local/a");
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("installation/Prefix").toString(), "/usr/local");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList("Ombrel.conf"));
+    struct stat status = {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    EXPECT_EQ(status.st_nlink, 1u);
 }
 
 // An uninstall changes the record once, with everything it changes in it (the plug-in hosts'

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "uninstaller/shared/RootEnvironment.h"
+#include "uninstaller/files/RootEnvironment.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "SandboxUser.h"
 #include "support/TempFolder.h"
 #include "uninstaller/root/PrivilegeSeparation.h"
-#include "uninstaller/shared/RootEnvironment.h"
+#include "uninstaller/files/RootEnvironment.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "SandboxUser.h"
 #include "UninstallSandbox.h"
 #include "support/XcbTestConnection.h"
-#include "uninstaller/shared/RootEnvironment.h"
+#include "uninstaller/files/RootEnvironment.h"
 
 namespace {
 

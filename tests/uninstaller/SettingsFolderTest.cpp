@@ -4,8 +4,8 @@
 #include "InProcessUninstall.h"
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
-#include "uninstaller/shared/FileIdentity.h"
-#include "uninstaller/shared/InstallationRecord.h"
+#include "uninstaller/ways/FileIdentity.h"
+#include "uninstaller/record/InstallationRecord.h"
 
 namespace {
 

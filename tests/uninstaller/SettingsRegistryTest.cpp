@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TempFolder.h"
-#include "uninstaller/shared/SettingsRegistry.h"
+#include "uninstaller/record/SettingsRegistry.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "UninstallSandbox.h"
 #include "support/TempFolder.h"
-#include "uninstaller/shared/SettingsRegistry.h"
-#include "uninstaller/shared/IniFormat.h"
+#include "uninstaller/record/SettingsRegistry.h"
+#include "uninstaller/record/IniFormat.h"
 #include "uninstaller/user/SharedComponentList.h"
 
 namespace {

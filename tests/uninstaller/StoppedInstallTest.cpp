@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "InstalledLayout.h"
-#include "uninstaller/shared/InstallationRecord.h"
-#include "uninstaller/shared/SettingsRegistry.h"
+#include "uninstaller/record/InstallationRecord.h"
+#include "uninstaller/record/SettingsRegistry.h"
 #include "InstalledUninstaller.h"
 #include "UninstallSandbox.h"
 
@@ -22,6 +22,11 @@ namespace {
 // What the uninstall leaves of an installation: its record, the record's folders, and the
 // share folder the sandbox made before the install.
 const char* const RecordAlone = "etc etc/xdg etc/xdg/Caskel share";
+
+// The last lines of an install's script in a file system of its own that uninstalls and lists
+// what is left (find's type and path): the uninstall ended 0, leaving the record alone.
+const char* const UninstalledToTheRecord =
+    "uninstall ended 0\nd etc\nd etc/xdg\nd etc/xdg/Caskel\nf etc/xdg/Caskel/Ombrel.conf\n";
 
 // The command lines of the processes still running that name the place.
 QStringList ProcessesNaming(const QString& place)
@@ -67,19 +72,29 @@ TEST(StoppedInstall, AnInstallStoppedAtAnyStepLeavesNothingItsUninstallerCannotR
 {
     struct Step
     {
+        const char* way; // the way whose step it is
         const char* appeared; // relative to the prefix
         bool uninstallerThere;
     };
-    // A program is copied under a name of its own beside its place until it is whole.
+    // cmake --install copies a program under a name of its own beside its place until it is
+    // whole; the script writes every file into the program folder's private folder first, and
+    // moves the folders, then the files, the uninstaller last, then the links into place.
     const Step steps[] = {
-        {"etc/xdg/Caskel/Ombrel.conf", false},
-        {"lib/Caskel/Ombrel/.brevane-uninstall.installing", false},
-        {"lib/Caskel/Ombrel/.ombrel.installing", true},
-        {"lib/Caskel/Ombrel/share/Caskel/Ombrel", true},
-        {"share/applications", true},
+        {"cmake --install", "etc/xdg/Caskel/Ombrel.conf", false},
+        {"cmake --install", "lib/Caskel/Ombrel/.brevane-uninstall.installing", false},
+        {"cmake --install", "lib/Caskel/Ombrel/.ombrel.installing", true},
+        {"cmake --install", "lib/Caskel/Ombrel/share/Caskel/Ombrel", true},
+        {"cmake --install", "share/applications", true},
+        {"scripts/install.sh", "etc/xdg/Caskel/Ombrel.conf", false},
+        {"scripts/install.sh", "lib/Caskel/Ombrel/.installing", false},
+        {"scripts/install.sh", "lib/Caskel/Ombrel/share/Caskel/Ombrel", false},
+        {"scripts/install.sh", "lib/Caskel/Ombrel/ombrel", false},
+        {"scripts/install.sh", "bin/brevane-uninstall", true},
     };
     for (const InstallWay& way : InstallWays) {
         for (const Step& step : steps) {
+            if (QLatin1String(step.way) != QLatin1String(way.name))
+                continue;
             for (const bool again : {false, true}) {
                 if (!again && !step.uninstallerThere)
                     continue;
@@ -113,6 +128,63 @@ TEST(StoppedInstall, AnInstallStoppedAtAnyStepLeavesNothingItsUninstallerCannotR
     }
 }
 
+// scripts/install.sh stopped while cmake --install runs says what that left as it is then: the
+// record, where cmake --install wrote it, and nothing where it had not yet; it said "what the
+// install wrote so far is recorded" either way. A stand-in for cmake first on the PATH holds the
+// install at that point: it writes the record or not, and waits to be stopped.
+TEST(StoppedInstall, AStoppedScriptSaysWhatTheInstallLeftAsItIsThen)
+{
+    struct Case
+    {
+        const char* name;
+        const char* writes; // what the stand-in does before it waits, in the shell
+        bool recorded;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"stopped before the record", ":", false, "and no step of the install carries on: It wrote nothing."},
+        {"stopped once the record is written",
+         "mkdir -p \"$1/etc/xdg/Caskel\" && echo '[installation]' >\"$1/etc/xdg/Caskel/Ombrel.conf\"",
+         true, "and no step of the install carries on: What it wrote so far is recorded, but its uninstaller is not in "
+               "place yet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallSandbox sandbox;
+        const QString prefix = sandbox.Path("prefix");
+        const QString ready = sandbox.Path("ready");
+        const QString standIn = sandbox.MakeFile("stand-ins/cmake");
+        QFile script(standIn);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\n%1 || exit\n: >'%2'\nwhile :; do sleep 1; done\n")
+                         .arg(QString::fromLatin1(c.writes).replace("$1", prefix), ready)
+                         .toLocal8Bit());
+        script.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(standIn).constData(), 0755), 0);
+        const QStringList command = InstallWays[1].command(sandbox, prefix);
+        ASSERT_FALSE(command.isEmpty());
+        QProcessEnvironment environment = InstallEnvironment();
+        environment.insert("PATH", sandbox.Path("stand-ins") + ":" + environment.value("PATH"));
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.setProcessEnvironment(environment);
+        install.setWorkingDirectory(sandbox.Path(""));
+        install.start(command.first(), command.mid(1));
+        ASSERT_TRUE(install.waitForStarted());
+        while (install.state() == QProcess::Running && !QFileInfo::exists(ready))
+            install.waitForFinished(1);
+        ASSERT_EQ(install.state(), QProcess::Running) << install.readAll().toStdString();
+
+        ::kill(static_cast<pid_t>(install.processId()), SIGTERM);
+        install.waitForFinished(LongestRun);
+
+        const QString said = QString::fromLocal8Bit(install.readAll()).simplified();
+        EXPECT_EQ(install.exitCode(), 128 + SIGTERM) << said.toStdString();
+        EXPECT_TRUE(said.contains("install.sh: stopped by SIGTERM, " + QLatin1String(c.said))) << said.toStdString();
+        EXPECT_EQ(sandbox.Exists("prefix/etc/xdg/Caskel/Ombrel.conf"), c.recorded);
+    }
+}
+
 // A prefix on a file system that another file fills but for a few MB: the install stops with
 // the disk full, having recorded beforehand what it is to write. The uninstaller comes first and
 // is put in place whole or not at all: a copy cut short by the full disk is removed, so an install
@@ -135,6 +207,7 @@ TEST(StoppedInstall, AnInstallOntoAFullDiskLeavesNoProgramCutShortAndInstallsAga
         const char* what;
         qint64 bytes;
         const char* leaves; // what the line after the stop says, %1 the prefix
+        const char* scriptLeaves; // the same, of the script, which moves nothing in place unless all is written
     };
     for (const InstallWay& way : InstallWays) {
         // What each program takes installed: the script installs them stripped, which takes that
@@ -157,14 +230,16 @@ TEST(StoppedInstall, AnInstallOntoAFullDiskLeavesNoProgramCutShortAndInstallsAga
             firstUninstaller + installed(OMBREL_BUILD_DIR "/src/uninstaller/brevane-uninstall");
         // The program comes after the uninstallers, before the data.
         const qint64 installedProgram = installed(OMBREL_BUILD_DIR "/src/host/ombrel");
+        const char* const notInPlace =
+            "What it wrote so far is recorded, but its uninstaller is not in place yet: mend what stopped it (a full "
+            "disk: make room) and install again, and its uninstaller then removes all of it.";
         const Room rooms[] = {
-            {"room for less than the uninstaller", firstUninstaller / 2,
-             "What it wrote so far is recorded, but its uninstaller is not in place yet: mend what stopped it (a full "
-             "disk: make room) and install again, and its uninstaller then removes all of it."},
+            {"room for less than the uninstaller", firstUninstaller / 2, notInPlace, notInPlace},
             {"room for the uninstallers, not the program", installedUninstallers + installedProgram / 2,
              "What it wrote so far is recorded, and its uninstaller is in place: run "
              "'%1/lib/Caskel/Ombrel/brevane-uninstall' Ombrel to remove all of it, or mend what stopped it and install "
-             "again."},
+             "again.",
+             notInPlace},
         };
         for (const Room& room : rooms) {
             SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(way.name), QLatin1String(room.what)).toStdString());
@@ -202,22 +277,73 @@ TEST(StoppedInstall, AnInstallOntoAFullDiskLeavesNoProgramCutShortAndInstallsAga
 
             const std::string said = run.output.toStdString();
             const QString firstRun = run.output.section("install ended", 0, 0).simplified();
+            const QString leaves = QString::fromLatin1(stripped ? room.scriptLeaves : room.leaves).arg(prefix);
             EXPECT_TRUE(run.output.contains("\ninstall ended 1\n")) << said;
-            EXPECT_TRUE(firstRun.contains(QString::fromLatin1(room.leaves).arg(prefix))) << said;
+            EXPECT_TRUE(firstRun.contains(leaves)) << said;
             if (way.stop == SIGTERM) {
-                EXPECT_TRUE(firstRun.contains(QStringLiteral("install.sh: Ombrel's install into %1 did not finish (above). %2")
-                                                  .arg(prefix, QString::fromLatin1(room.leaves).arg(prefix))))
+                EXPECT_TRUE(firstRun.contains(
+                    QStringLiteral("install.sh: Ombrel's install into %1 did not finish (above). %2").arg(prefix, leaves)))
                     << said;
             }
             EXPECT_FALSE(run.output.contains("cut short")) << said;
             EXPECT_FALSE(run.output.contains("Cannot record the installation")) << said;
             EXPECT_TRUE(run.output.contains("\nagain on the full disk ended 1\n")) << said;
             EXPECT_TRUE(run.output.contains("\nwith room ended 0\n")) << said;
-            EXPECT_TRUE(run.output.endsWith(
-                "uninstall ended 0\nd etc\nd etc/xdg\nd etc/xdg/Caskel\nf etc/xdg/Caskel/Ombrel.conf\n"))
-                << said;
+            EXPECT_TRUE(run.output.endsWith(UninstalledToTheRecord)) << said;
         }
     }
+}
+
+// scripts/install.sh over an earlier install, onto a disk with room for half of the program: it
+// ends 1 and leaves the earlier install as it was, every file, link and folder the same one, and
+// nothing of its own beside them (no program cut short, no empty file where a link goes, no work
+// folder); the uninstaller in place then removes everything but the record. Before, it replaced
+// the uninstallers one by one and stopped at the program, leaving the earlier install half
+// replaced.
+TEST(StoppedInstall, TheScriptOntoAFullDiskLeavesTheEarlierInstallAsItWas)
+{
+    if (!CanLockAway())
+        GTEST_SKIP() << "needs root and bubblewrap, for a small file system of its own";
+    const InstallWay& way = InstallWays[1];
+    ASSERT_EQ(QLatin1String(way.name), QLatin1String("scripts/install.sh"));
+    const qint64 megabyte = 1024 * 1024;
+    const qint64 program = QFileInfo(OMBREL_BUILD_DIR "/src/host/ombrel").size();
+    UninstallSandbox sandbox;
+    const QString prefix = sandbox.Path("prefix");
+    // What the script installs of the program: it strips it.
+    ASSERT_EQ(RunProcess(QStandardPaths::findExecutable("strip"),
+                         {"-o", sandbox.Path("stripped"), OMBREL_BUILD_DIR "/src/host/ombrel"}, InstallEnvironment())
+                  .exitCode,
+              0);
+    const qint64 room = QFileInfo(sandbox.Path("stripped")).size() / 2;
+    QStringList install;
+    for (const QString& argument : way.command(sandbox, prefix))
+        install.append("'" + argument + "'");
+    // Every entry but the record, with its inode and size: the same ones, or another.
+    const QString listed = QStringLiteral("(cd '%1' && find . -mindepth 1 ! -path ./etc/xdg/Caskel/Ombrel.conf "
+                                          "! -name filler -printf '%y %i %s %P\\n' | sort)")
+                               .arg(prefix);
+    const QString script =
+        QStringLiteral("%1 >/dev/null; echo \"first ended $?\"; %2 >../before; "
+                       "free=$(df -B1 --output=avail '%3' | tail -n 1); head -c $((free - %4)) /dev/zero >'%3/filler'; "
+                       "%1; echo \"again ended $?\"; rm '%3/filler'; %2 >../after; "
+                       "if cmp -s ../before ../after; then echo 'as it was'; else diff ../before ../after; fi; "
+                       "'%3/bin/brevane-uninstall' Ombrel; echo \"uninstall ended $?\"; "
+                       "cd '%3' && find . -mindepth 1 -printf '%y %P\\n' | sort")
+            .arg(install.join(' '), listed, prefix)
+            .arg(room);
+    QProcessEnvironment environment = InstallEnvironment();
+    environment.insert(UnattendedEnvironment());
+
+    const FinishedProcess run = RunProcess(QStandardPaths::findExecutable("bwrap"),
+                                           {"--die-with-parent", "--dev-bind", "/", "/", "--size",
+                                            QString::number(program + 64 * megabyte), "--tmpfs", prefix, "--", "sh",
+                                            "-c", script},
+                                           environment, sandbox.MakeFolder("work"));
+
+    for (const char* line : {"first ended 0", "again ended 1", "as it was"})
+        EXPECT_TRUE(run.output.contains(QStringLiteral("%1\n").arg(QLatin1String(line)))) << line << ":\n" << run.output.toStdString();
+    EXPECT_TRUE(run.output.endsWith(UninstalledToTheRecord)) << run.output.toStdString();
 }
 
 // An install stopped once it had made lib/ and lib/Caskel, before its program folder: installed

@@ -12,9 +12,9 @@
 
 #include "support/TempFolder.h"
 #include "uninstaller/root/InheritedDescriptors.h"
-#include "uninstaller/shared/FolderHandle.h"
-#include "uninstaller/shared/SystemCalls.h"
-#include "uninstaller/shared/TrustedWay.h"
+#include "uninstaller/files/FolderHandle.h"
+#include "uninstaller/files/SystemCalls.h"
+#include "uninstaller/ways/TrustedWay.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "SandboxUser.h"
 #include "support/TempFolder.h"
-#include "uninstaller/shared/TrustedWay.h"
+#include "uninstaller/ways/TrustedWay.h"
 
 namespace {
 

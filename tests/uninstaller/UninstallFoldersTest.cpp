@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "uninstaller/shared/UninstallFolders.h"
+#include "uninstaller/record/UninstallFolders.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "support/TempFolder.h"
-#include "uninstaller/shared/SettingsRegistry.h"
-#include "uninstaller/shared/UninstallFolders.h"
+#include "uninstaller/record/SettingsRegistry.h"
+#include "uninstaller/record/UninstallFolders.h"
 
 // The bytes of a file; none when it cannot be read.
 QByteArray BytesOf(const QString& path);

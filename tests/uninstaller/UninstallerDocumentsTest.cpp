@@ -2,7 +2,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include "uninstaller/shared/ExitStatus.h"
+#include "uninstaller/files/ExitStatus.h"
 
 namespace {
 

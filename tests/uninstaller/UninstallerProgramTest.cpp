@@ -5,7 +5,7 @@
 #include "RecordingUninstallerDialogs.h"
 #include "UninstallSandbox.h"
 #include "uninstaller/root/UninstallerProgram.h"
-#include "uninstaller/shared/ExitStatus.h"
+#include "uninstaller/files/ExitStatus.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "uninstaller/shared/TrustedWay.h"
-#include "uninstaller/shared/WriteAccess.h"
+#include "uninstaller/ways/TrustedWay.h"
+#include "uninstaller/files/WriteAccess.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST(WriteAccess, AGroupThatHoldsNoUserButTheOwnerLetsNobodyElseWrite)
         status.st_uid = 2001;
         status.st_gid = c.group;
 
-        EXPECT_EQ(WriteAccess::OthersWho(status, false, accounts), c.others);
+        EXPECT_EQ(WriteAccess::OthersWho(status, false, accounts, 2001), c.others);
     }
 }
 
@@ -115,7 +115,46 @@ TEST(WriteAccess, RootsFolderIsJudgedByItsGroupModeAndWhoTheGroupHolds)
         status.st_uid = c.owner;
         status.st_gid = c.group;
 
-        const QString fault = TrustedWay::FolderFault(status, false, accounts, c.making);
+        const QString fault = TrustedWay::FolderFault(status, false, accounts, c.making, 0);
+
+        if (*c.fault == '\0')
+            EXPECT_EQ(fault.toStdString(), "");
+        else
+            EXPECT_TRUE(fault.contains(QString::fromUtf8(c.fault))) << fault.toStdString();
+    }
+}
+
+// Who may write is judged from the side of the user who writes there: a 2775 root:staff folder
+// whose group holds that user (as /usr/local was made so that its members install without
+// sudo) is his to write into, as only root and he may change it, while root, judging it, finds
+// him among the others, and so does every other member, and any other member counts for him.
+TEST(WriteAccess, AFolderOnlyRootAndTheUserJudgingMayChangeIsTheirsToWriteInto)
+{
+    using TrustedWay::Making;
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> staff;
+        uid_t judge;
+        const char* fault; // a part of the words; empty: no fault
+    };
+    const Case cases[] = {
+        {"staff holding lena, judged by lena", {"lena"}, 2001, ""},
+        {"staff holding lena, judged by root", {"lena"}, 0, "the group staff, which holds lena"},
+        {"staff holding lena, judged by piet", {"lena"}, 2002, "the group staff, which holds lena"},
+        {"staff holding lena and piet, judged by lena", {"lena", "piet"}, 2001, "the group staff, which holds piet"},
+        {"staff holding root and lena, judged by lena", {"root", "lena"}, 2001, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Accounts accounts = LenasSystem();
+        accounts.groups.push_back({"staff", 50, c.staff});
+        struct stat status = {};
+        status.st_mode = S_IFDIR | 02775;
+        status.st_uid = 0;
+        status.st_gid = 50;
+
+        const QString fault = TrustedWay::FolderFault(status, false, accounts, Making::Entries, c.judge);
 
         if (*c.fault == '\0')
             EXPECT_EQ(fault.toStdString(), "");
@@ -130,9 +169,9 @@ TEST(WriteAccess, AnAccessControlListWhoseMaskLetsWriteCountsAsOthersWriting)
 {
     struct stat status = {};
     status.st_mode = S_IFDIR | 0775;
-    EXPECT_EQ(WriteAccess::OthersWho(status, true, LenasSystem()), "whoever its access control list names");
+    EXPECT_EQ(WriteAccess::OthersWho(status, true, LenasSystem(), 0), "whoever its access control list names");
     status.st_mode = S_IFDIR | 0755;
-    EXPECT_EQ(WriteAccess::OthersWho(status, true, LenasSystem()), "");
+    EXPECT_EQ(WriteAccess::OthersWho(status, true, LenasSystem(), 0), "");
 }
 
 // A member that a directory service holds is not among the local files: the databases are
@@ -213,6 +252,6 @@ TEST(WriteAccess, WhoTheShadowGroupFileLetsJoinCountsAsTheGroupsMembers)
         status.st_mode = S_IFDIR | 02775;
         status.st_uid = 0;
         status.st_gid = 50;
-        EXPECT_EQ(WriteAccess::OthersWho(status, false, accounts), c.others);
+        EXPECT_EQ(WriteAccess::OthersWho(status, false, accounts, 0), c.others);
     }
 }

@@ -251,6 +251,11 @@ void SingleInstance::WriteAnswers()
     std::memcpy(static_cast<char*>(segment.data()) + segment.size() - sizeof answers, &answers, sizeof answers);
 }
 
+bool SingleInstance::HoldsAnswers(const QSharedMemory& segment)
+{
+    return ReadAnswers<HandOverAnswers>(segment).has_value();
+}
+
 int SingleInstance::ListRoom() const
 {
     return std::max(0, segment.size() - int(sizeof(HandOverAnswers)));

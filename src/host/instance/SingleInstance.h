@@ -79,6 +79,10 @@ public:
     // their own.
     static QString Key(const QString& programName = QLatin1String(ProductName));
 
+    // Whether the segment (attached, its lock held) holds a first instance's answers: one has
+    // made it and answers hand-overs.
+    static bool HoldsAnswers(const QSharedMemory& segment);
+
     // The list in the segment's byte form, and back; reading stops at the end of data.
     static QByteArray Serialize(const QStringList& paths);
     static QStringList Deserialize(const char* data, int size);

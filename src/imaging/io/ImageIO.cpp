@@ -117,13 +117,6 @@ struct HeldPixels
     PhotoMemoryLedger::Reservation reservation;
 };
 
-// The bytes of a decoded picture of width x height, its rows padded as a buffer pads them.
-std::uint64_t PictureBytes(int width, int height, int sampleBytes)
-{
-    const std::uint64_t row = static_cast<std::uint64_t>(width) * 3u * static_cast<std::uint64_t>(sampleBytes);
-    return (row + 3u) / 4u * 4u * static_cast<std::uint64_t>(height);
-}
-
 // The largest factor among 8, 4 and 2 that keeps the longer side (rounded up, as decoders
 // round it) at least longerSide; 1 for none (or when longerSide is 0: the whole picture).
 int ReductionFor(int width, int height, int longerSide)
@@ -201,9 +194,17 @@ boost::shared_ptr<ImageIO> ImageIO::Read(const QString& path, const std::atomic<
 boost::shared_ptr<ImageIO> ImageIO::Read(const QString& path, const std::atomic<bool>& cancel,
                                          PhotoMemoryLedger::Hold hold, const Opened& opened)
 {
+    return Read(path, cancel, hold, opened, {});
+}
+
+boost::shared_ptr<ImageIO> ImageIO::Read(const QString& path, const std::atomic<bool>& cancel,
+                                         PhotoMemoryLedger::Hold hold, const Opened& opened,
+                                         const PhotoWorkNeed::Of& need)
+{
     auto photo = boost::make_shared<ImageIO>();
     photo->SetCancelFlag(&cancel);
     photo->SetMemoryHold(hold);
+    photo->SetWorkNeed(need);
     std::function<void()> tell;
     if (opened)
         tell = [&photo, &opened] { opened(photo); };
@@ -243,21 +244,23 @@ PhotoMemoryBudget::Work ImageIO::Work(bool reduced) const
                                                         : PhotoMemoryBudget::Work::Batch;
 }
 
-std::uint64_t ImageIO::NeedBytes(const ImageDecoder& decoder, int width, int height, int sampleBytes,
-                                 bool reduced) const
+MemoryNeed ImageIO::Need(const ImageDecoder& decoder, int width, int height, int sampleBytes, bool reduced) const
 {
     // A reduced read's work is on the picture it delivers, any other's on the photo's own.
-    return reduced ? PhotoMemoryBudget::PeakBytes(width, height, sampleBytes, decoder.WholePictureBytes(),
-                                                  Work(true))
-                   : PhotoMemoryBudget::PeakBytes(decoder.Width(), decoder.Height(), sampleBytes,
-                                                  decoder.WholePictureBytes(), Work(false));
+    if (reduced)
+        return PhotoWorkNeed::Thumbnail({width, height, sampleBytes, decoder.WholePictureBytes()});
+    const PhotoWorkNeed::Photo photo{decoder.Width(), decoder.Height(), sampleBytes, decoder.WholePictureBytes()};
+    if (Work(false) == PhotoMemoryBudget::Work::Window)
+        return PhotoWorkNeed::Window(photo);
+    return workNeed ? workNeed(photo) : PhotoWorkNeed::UntoldWork(photo);
 }
 
 PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decoder, int width, int height,
                                                       int sampleBytes, const MemoryNeed& need, bool reduced) const
 {
     PhotoMemoryLedger::Answer answer = PhotoMemoryLedger::Process().Reserve(
-        PictureBytes(width, height, sampleBytes) + decoder.WholePictureBytes(), need, memoryHold, cancelFlag);
+        PhotoWorkNeed::PictureBytes(width, height, sampleBytes) + decoder.WholePictureBytes(), need, memoryHold,
+        cancelFlag);
     switch (answer.outcome) {
     case PhotoMemoryLedger::Answer::Outcome::Granted:
         return std::move(answer.reservation);
@@ -308,9 +311,9 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide, const std::func
     // Judged by what this read takes: a thumbnail's read in the strip by its reduced
     // picture, and the photo's open, preview and render only when it is opened.
     const bool reduced = reducedLongerSide > 0;
-    const std::uint64_t need = NeedBytes(*decoder, width, height, sampleBytes, reduced);
-    PhotoMemoryLedger::Reservation memory =
-        ReserveMemory(*decoder, width, height, sampleBytes, MemoryNeed{need, need}, reduced);
+    const MemoryNeed need = Need(*decoder, width, height, sampleBytes, reduced);
+    judgedNeed = need;
+    PhotoMemoryLedger::Reservation memory = ReserveMemory(*decoder, width, height, sampleBytes, need, reduced);
     const int stored = orientation;
     const bool turns = TurnsWhileRead(stored);
     const int uprightWidth = turns && stored != 3 ? height : width;
@@ -339,7 +342,7 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide, const std::func
     rows->CompleteAll();
     // What the decoder held besides the picture goes with it.
     decoder.reset();
-    held->reservation.ShrinkTo(PictureBytes(width, height, sampleBytes));
+    held->reservation.ShrinkTo(PhotoWorkNeed::PictureBytes(width, height, sampleBytes));
 }
 
 void ImageIO::ApplyOrientation(boost::shared_ptr<BVImageBuffer>& buffer, int& orientation)

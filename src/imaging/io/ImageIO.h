@@ -10,6 +10,7 @@
 
 #include "imaging/memory/PhotoMemoryBudget.h"
 #include "imaging/memory/PhotoMemoryLedger.h"
+#include "imaging/memory/PhotoWorkNeed.h"
 #include "platform/FileVersion.h"
 #include "formats/metadata/IptcIim.h"
 #include "formats/codec/PixelFormat.h"
@@ -76,6 +77,15 @@ public:
     // as well, with the reason in the words ImageIOException gives.
     static boost::shared_ptr<ImageIO> Read(const QString& path, const std::atomic<bool>& cancel,
                                            PhotoMemoryLedger::Hold hold, const Opened& opened);
+    // Reads as above for the work whose need is told (null: the read's own judgement).
+    static boost::shared_ptr<ImageIO> Read(const QString& path, const std::atomic<bool>& cancel,
+                                           PhotoMemoryLedger::Hold hold, const Opened& opened,
+                                           const PhotoWorkNeed::Of& need);
+    // What the work the next whole Load is for takes, told by whoever knows it (a render's
+    // steps and output size): the photo is judged by it before its pixels are decoded. Null
+    // (the default) judges a photo the window shows for the window's work, any other for a
+    // render and save whose steps nobody told (PhotoWorkNeed).
+    void SetWorkNeed(PhotoWorkNeed::Of need) { workNeed = std::move(need); }
 
     // Writes pixels (or outputPixels when none are given) to targetPath in the container its
     // suffix names, with this photo's resolution, pixel format, compression, colour
@@ -165,6 +175,8 @@ public:
     int storedWidth = 0;
     int storedHeight = 0;
     int turnedFrom = 1;
+    // What the work the last load was for was judged to take (its need named).
+    MemoryNeed judgedNeed;
     // How many times smaller than the photo's the pixels are on each side (rounded up): 1
     // but after LoadReduced.
     int reduction = 1;
@@ -180,11 +192,11 @@ private:
     // The work the photo is read for: a reduced read's (LoadReduced) makes a picture shown
     // small; a whole one's is the window's for the photo it shows, the batch's for any other.
     PhotoMemoryBudget::Work Work(bool reduced) const;
-    // What the read delivering width x height takes (PhotoMemoryBudget::PeakBytes): the
-    // work's on the photo for a whole read; for a reduced one, which only a picture shown
-    // small is made from, the reduced picture, its 8-bit copy and what the decoder holds
-    // besides.
-    std::uint64_t NeedBytes(const ImageDecoder& decoder, int width, int height, int sampleBytes, bool reduced) const;
+    // What the read delivering width x height takes (PhotoWorkNeed): the work's on the
+    // photo for a whole read, as SetWorkNeed told it; for a reduced one, which only a
+    // picture shown small is made from, the reduced picture, its 8-bit copy and what the
+    // decoder holds besides.
+    MemoryNeed Need(const ImageDecoder& decoder, int width, int height, int sampleBytes, bool reduced) const;
     // The ledger's memory for a picture of width x height and what the decoder holds
     // besides, where the machine has room for need, the whole read's work (the ledger
     // judges it), before any of the pixels are asked for; throws the budget's refusal
@@ -224,4 +236,5 @@ private:
 
     const std::atomic<bool>* cancelFlag = nullptr;
     PhotoMemoryLedger::Hold memoryHold = PhotoMemoryLedger::Hold::Passing;
+    PhotoWorkNeed::Of workNeed;
 };

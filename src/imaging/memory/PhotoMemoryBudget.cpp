@@ -1,7 +1,6 @@
 #include "imaging/memory/PhotoMemoryBudget.h"
 #include "imaging/memory/PhotoMemoryBudgetInternal.h"
 #include "platform/KeptMemory.h"
-#include "threads/WorkerPool.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,22 +19,6 @@ namespace {
 std::atomic<PhotoMemoryBudget::AvailableMemoryQuery> availableQuery{nullptr};
 
 constexpr std::uint64_t Unlimited = std::numeric_limits<std::uint64_t>::max();
-constexpr std::uint64_t MiB = std::uint64_t(1) << 20;
-
-// What the work on a photo takes beside the pictures whose size follows the photo's, as
-// measured with the busy setting of the benchmarks (bench_MakeBenchInputs): the growth of
-// the address space and of resident memory from the judgement to the end of the work
-// (VmPeak and VmHWM of /proc/self/status), for photos of 24 to 300 megapixels, 8 and 16
-// bits, baseline and progressive, on three threads: about 150 MB for an 8-bit photo's
-// batch, 240 MB for a 16-bit one's, 56 to 73 MB for the window's preview of a
-// 1920 x 1080 screen, a little more for each thread the render runs on. Rounded up, so
-// that the figure named is what the work takes and a little more, never less.
-constexpr std::uint64_t BatchWorkingBytes = 160 * MiB;
-constexpr std::uint64_t BatchDeepWorkingBytes = 256 * MiB;
-constexpr std::uint64_t ThreadBytes = 4 * MiB;
-constexpr std::uint64_t PreviewWorkingBytes = 128 * MiB;
-// The decoder's own rows and tables beside its large blocks.
-constexpr std::uint64_t DecodingBytes = 16 * MiB;
 
 QByteArray ReadSmallFile(const QString& path)
 {
@@ -265,33 +248,6 @@ std::optional<PhotoMemoryBudget::Availability> PhotoMemoryBudget::Shortfall(cons
 std::uint64_t PhotoMemoryBudget::NeedAgainst(const MemoryNeed& need, Limit limit)
 {
     return limit == Limit::AddressSpace || limit == Limit::DataSize ? need.mapped : need.resident;
-}
-
-std::uint64_t PhotoMemoryBudget::PeakBytes(int width, int height, int sampleBytes, std::uint64_t decoderBytes,
-                                           Work work)
-{
-    const std::uint64_t pixels =
-        static_cast<std::uint64_t>(std::max(width, 0)) * static_cast<std::uint64_t>(std::max(height, 0));
-    const std::uint64_t eightBitPicture = pixels * 3u;
-    const bool deep = sampleBytes > 1;
-    const std::uint64_t picture = eightBitPicture * static_cast<std::uint64_t>(std::max(sampleBytes, 1));
-    if (work == Work::Thumbnail)
-        return picture + (deep ? eightBitPicture : 0u) + decoderBytes;
-    if (work == Work::Batch) {
-        // The photo, the picture it is rendered into and written from (at 16 bits the
-        // render writes 8-bit rows), the decoder's memory, which is held while the first
-        // rows render, and the render's working tiles and threads.
-        const std::uint64_t working = (deep ? BatchDeepWorkingBytes : BatchWorkingBytes)
-                                      + static_cast<std::uint64_t>(WorkerPool::Shared().Threads()) * ThreadBytes;
-        return picture + eightBitPicture + decoderBytes + working;
-    }
-    // The photo, shown; while it decodes, the decoder's memory beside it, and once it is
-    // out, the preview's: its 8-bit levels (a third of the picture's 8-bit size in all), at
-    // 16 bits the 8-bit picture they are made from and the one the preview renders from,
-    // and the preview's working tiles, which the view's size bounds.
-    const std::uint64_t decoding = decoderBytes + DecodingBytes;
-    const std::uint64_t preview = pixels + (deep ? 2u * eightBitPicture : 0u) + PreviewWorkingBytes;
-    return picture + std::max(decoding, preview);
 }
 
 QString PhotoMemoryBudget::Refusal(int width, int height, const MemoryNeed& need, Work work)

@@ -75,16 +75,10 @@ public:
         Thumbnail,
     };
 
-    // The most that work on a photo of width x height takes at once, in bytes, as measured
-    // (bench/tools, /proc/self/status around the work): the decoded picture (three samples
-    // of sampleBytes), what the work makes of it, and what the decoder holds besides
-    // (decoderBytes: a progressive JPEG's coefficients, a TIFF's strips).
-    static std::uint64_t PeakBytes(int width, int height, int sampleBytes, std::uint64_t decoderBytes,
-                                   Work work = Work::Window);
-
     // An empty text when need fits the room in both kinds (after what is kept for reuse has
     // given way); otherwise the sentence that refuses the photo, naming its size, what it
-    // would need in the kind that does not fit and what limits it.
+    // would need in the kind that does not fit and what limits it. The work's need is told
+    // by whoever knows the work (PhotoWorkNeed).
     static QString Refusal(int width, int height, const MemoryNeed& need, Work work = Work::Window);
     // The sentence that refuses the photo where only spareBytes can be spared for it, limit
     // being what sets that bound.

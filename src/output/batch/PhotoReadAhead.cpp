@@ -22,8 +22,9 @@ void WaitStopping(const WorkEnd& end, const PhotoReadAhead::Aborted& aborted,
 } // namespace
 
 PhotoReadAhead::PhotoReadAhead()
-    : reader([](const QString& photo, const std::atomic<bool>& cancel, const ImageIO::Opened& opened) {
-          return ImageIO::Read(photo, cancel, PhotoMemoryLedger::Hold::Passing, opened);
+    : reader([](const QString& photo, const std::atomic<bool>& cancel, const ImageIO::Opened& opened,
+                const PhotoWorkNeed::Of& need) {
+          return ImageIO::Read(photo, cancel, PhotoMemoryLedger::Hold::Passing, opened, need);
       })
 {
 }
@@ -41,7 +42,8 @@ PhotoReadAhead::~PhotoReadAhead()
 void PhotoReadAhead::SetReader(Reader replacement)
 {
     reader = [whole = std::move(replacement)](const QString& photo, const std::atomic<bool>& cancel,
-                                              const ImageIO::Opened&) { return whole(photo, cancel); };
+                                              const ImageIO::Opened&,
+                                              const PhotoWorkNeed::Of&) { return whole(photo, cancel); };
 }
 
 void PhotoReadAhead::Start(const QString& photo, const Aborted& aborted)
@@ -62,13 +64,14 @@ void PhotoReadAhead::Launch(const QString& photo)
     // The photo handed over before may still be decoding: this one waits for that decoding
     // to end, so that no more photos are decoded (and held in a decoder's memory) at once
     // than before. It waits for the end alone: the photo stays its holder's.
+    PhotoWorkNeed::Of need = workNeed ? workNeed(photo) : PhotoWorkNeed::Of();
     reading.read = StartOnThread(
-        [readFile = reader, photo, stop = reading.cancel, told = std::move(opened.second),
-         before = decoding.end]() mutable {
+        [readFile = reader, photo, stop = reading.cancel, told = std::move(opened.second), before = decoding.end,
+         need = std::move(need)]() mutable {
             before.Wait();
             try {
-                boost::shared_ptr<ImageIO> read =
-                    readFile(photo, *stop, [&told](const boost::shared_ptr<ImageIO>& open) { told.Give(open); });
+                boost::shared_ptr<ImageIO> read = readFile(
+                    photo, *stop, [&told](const boost::shared_ptr<ImageIO>& open) { told.Give(open); }, need);
                 told.Give(nullptr);
                 return read;
             } catch (...) {

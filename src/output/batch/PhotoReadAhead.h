@@ -30,9 +30,12 @@ public:
     // load throws.
     using Reader = std::function<boost::shared_ptr<ImageIO>(const QString& path, const std::atomic<bool>& cancel)>;
     // Reads as Reader does, telling opened of the photo as soon as it is open
-    // (ImageIO::Read).
+    // (ImageIO::Read), and judging it by need, what the work it is read for takes.
     using OpeningReader = std::function<boost::shared_ptr<ImageIO>(const QString& path, const std::atomic<bool>& cancel,
-                                                                   const ImageIO::Opened& opened)>;
+                                                                   const ImageIO::Opened& opened,
+                                                                   const PhotoWorkNeed::Of& need)>;
+    // What the work the photo at path is read for takes (null: the read's own judgement).
+    using WorkNeed = std::function<PhotoWorkNeed::Of(const QString& path)>;
     // Whether the user has asked the batch to stop.
     using Aborted = std::function<bool()>;
 
@@ -55,6 +58,10 @@ public:
     // unless set, a photo is handed over whole. The next read waits for that decoding to
     // end: no more photos are decoded at once than before.
     void HandOverOpened(bool opened) { handOverOpened = opened; }
+    // Where each read learns what the work its photo is read for takes, asked on the
+    // caller's thread as the read starts; unless set, a photo is judged by the read's own
+    // figure.
+    void SetWorkNeed(WorkNeed need) { workNeed = std::move(need); }
 
     // Starts reading path into an image file of its own, dropping a read not taken. Where no
     // thread can be started, the file is read here before this returns.
@@ -102,6 +109,7 @@ private:
     static void Stop(const std::shared_ptr<std::atomic<bool>>& cancel, const WorkEnd& end, const Aborted& aborted);
 
     OpeningReader reader;
+    WorkNeed workNeed;
     ThreadStarter startThread = StartDetachedThread;
     bool handOverOpened = false;
     QString path;

@@ -16,6 +16,7 @@
 #include "output/host/ImageRecord.h"
 #include "output/render/FullSizeRenderRequest.h"
 #include "output/render/RenderFullSize.h"
+#include "output/render/RenderWorkNeed.h"
 #include "threads/RowProgress.h"
 #include "threads/StartOnThread.h"
 #include "threads/WaitForRows.h"
@@ -46,11 +47,10 @@ struct LoadedPhoto {
 void ReduceToOutputSize(LoadedPhoto& photo, int size)
 {
     const IntRect bounds = photo.pixels->bounds;
-    const double scale = static_cast<double>(size) / std::max(bounds.Width(), bounds.Height());
-    const IntRect reduced = bounds.ScaledKeepingPixels(scale).Intersected(bounds);
+    const IntRect reduced = RenderWorkNeed::RenderedRect(bounds, size);
     if (reduced == bounds)
         return;
-    photo.scale = scale;
+    photo.scale = static_cast<double>(size) / std::max(bounds.Width(), bounds.Height());
     auto pixels = boost::make_shared<BVImageBuffer>(reduced.left, reduced.top, reduced.right, reduced.bottom,
                                                     photo.pixels->bytesPerChannel, photo.pixels->channels);
     ImageResize::ResizeImage(*pixels, photo.layout, *photo.pixels, photo.layout, bounds, reduced,
@@ -184,6 +184,7 @@ BVResult RenderAndSaveToDisk(IHostAdapter* host, RenderAndSaveToDiskDelegate* de
         return BVResult::OutOfMemory;
     }
     delegate->SetHost(host, imageIds);
+    delegate->JudgeWith(filter);
     // Each photo is rendered as it decodes: the render waits for the rows it reads.
     delegate->TakePixelsAsTheyDecode(true);
     // Every photo asks for buffers of the same sizes as the one before it, and the decoder

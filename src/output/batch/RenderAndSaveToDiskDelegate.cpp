@@ -11,6 +11,7 @@
 #include "output/batch/TerminationRequest.h"
 #include "output/host/IHostAdapter.h"
 #include "output/host/ImageRecord.h"
+#include "output/render/RenderWorkNeed.h"
 #include "platform/SameFile.h"
 #include "threads/RowProgress.h"
 
@@ -28,6 +29,7 @@ RenderAndSaveToDiskDelegate::RenderAndSaveToDiskDelegate(ProgressAbortDelegate* 
     : forwardTo(forwardTo), outputFolder(outputFolder), suffix(suffix), imageFile(boost::make_shared<ImageIO>()),
       outputs([this](const QString& input, int number) { return GetOutputPlace(input, number); })
 {
+    nextPhoto.SetWorkNeed([this](const QString& path) { return WorkNeedOf(path); });
 }
 
 RenderAndSaveToDiskDelegate::~RenderAndSaveToDiskDelegate() = default;
@@ -219,6 +221,20 @@ bool RenderAndSaveToDiskDelegate::LoadCurrentPhoto(QString& failure, QString& me
     }
     // A read that failed as the user cancelled was stopped, or is no longer wanted.
     return !IsAborted();
+}
+
+PhotoWorkNeed::Of RenderAndSaveToDiskDelegate::WorkNeedOf(const QString& path)
+{
+    if (!renderFilter)
+        return {};
+    // The photo being loaded has its parameters from BeginFile; one read ahead, its record's.
+    if (path == currentInputPath)
+        return RenderWorkNeed::ForBatch(renderFilter, currentParameters, GetOutputSize());
+    const int place = versions.Files().indexOf(path);
+    if (!host || place < 0 || place >= batchIds.size())
+        return {};
+    return RenderWorkNeed::ForBatch(renderFilter, host->GetImageRecord(batchIds.at(place)).parameters,
+                                    GetOutputSize());
 }
 
 void RenderAndSaveToDiskDelegate::ReadNextPhotoAhead()

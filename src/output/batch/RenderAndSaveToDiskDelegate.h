@@ -22,6 +22,7 @@
 #include "parameters/ParameterMap.h"
 #include "platform/DisplayPath.h"
 
+class Filter;
 class IHostAdapter;
 class ImageIO;
 class RowProgress;
@@ -131,6 +132,10 @@ public:
         host = batchHost;
         batchIds = ids;
     }
+    // The filter the batch renders with: each photo is judged, before its pixels are
+    // decoded, by what its render with its own parameters at the output size and its save
+    // take (RenderWorkNeed). Without one, by the read's own figure.
+    void JudgeWith(boost::shared_ptr<Filter> filter) { renderFilter = std::move(filter); }
 
     // The places in the batch of the photos whose files changed since they were added (a
     // file written in a photo's place): the strip and the preview still show them as they
@@ -203,6 +208,8 @@ private:
     bool LoadCurrentPhoto(QString& failure, QString& messages);
     // Frees the pixels the current photo was read with, once nothing else holds them.
     void LetGoOfPhotoPixels();
+    // What the work on the batch's photo at path takes, for its read's judgement.
+    PhotoWorkNeed::Of WorkNeedOf(const QString& path);
     void ReadNextPhotoAhead();
     // Claims the current photo's place (currentPlace, currentOutputPath), once per photo.
     void ClaimCurrentPlace(QString& messages);
@@ -213,6 +220,7 @@ private:
 
     IHostAdapter* host = nullptr;
     QList<int> batchIds;
+    boost::shared_ptr<Filter> renderFilter;
     // The batch's photos in order, as BeginRendering named them, each file's version as it
     // was added and the photos left out.
     BatchPhotoVersions versions;

@@ -4,6 +4,8 @@
 
 #include "render/blackandwhite/BlackAndWhiteMainRenderStage.h"
 #include "render/framework/SpeedPreferenceTileEdge.h"
+#include "render/steps/ApplyBlurSharpenAndHalation.h"
+#include "render/steps/EffectSizes.h"
 
 namespace {
 // The smallest render tile, at "Favor Speed Factor" 0.
@@ -17,9 +19,22 @@ BlackAndWhiteRenderPipeline<T>::BlackAndWhiteRenderPipeline()
 }
 
 template <typename T>
-std::vector<IntRect> BlackAndWhiteRenderPipeline<T>::GetTiles(const IntRect& rect)
+int BlackAndWhiteRenderPipeline<T>::TileEdge() const
 {
-    return rect.SplitIntoFixedSizeTiles(SpeedPreferenceTileEdge(SmallestTileEdge));
+    return SpeedPreferenceTileEdge(SmallestTileEdge);
+}
+
+template <typename T>
+int BlackAndWhiteRenderPipeline<T>::Margin(const ParameterMap& parameters, const IntRect& imageRect,
+                                           const IntRect& /*scaledRect*/, double inverseScale) const
+{
+    return BlackAndWhiteRenderMargin(parameters, imageRect, inverseScale);
+}
+
+template <typename T>
+StepMemory BlackAndWhiteRenderPipeline<T>::WorkingMemory(const ParameterMap& parameters) const
+{
+    return StepMemory{1.0, 0} + BlurSharpenAndHalationMemory(parameters);
 }
 
 template class BlackAndWhiteRenderPipeline<unsigned char>;

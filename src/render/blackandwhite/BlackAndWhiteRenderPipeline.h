@@ -11,7 +11,12 @@ public:
     BlackAndWhiteRenderPipeline();
 
     // Square tiles whose edge grows from 1500 to 3500 pixels with "Favor Speed Factor".
-    std::vector<IntRect> GetTiles(const IntRect& rect) override;
+    int TileEdge() const override;
+    // The black-and-white steps' margin (BlackAndWhiteRenderMargin).
+    int Margin(const ParameterMap& parameters, const IntRect& imageRect, const IntRect& scaledRect,
+               double inverseScale) const override;
+    // The float working image of the tile and its margin and the optics' part beside it.
+    StepMemory WorkingMemory(const ParameterMap& parameters) const override;
 };
 
 extern template class BlackAndWhiteRenderPipeline<unsigned char>;

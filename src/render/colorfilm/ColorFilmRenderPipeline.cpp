@@ -2,9 +2,14 @@
 
 #include <boost/make_shared.hpp>
 
+#include "parameters/ParameterAccessors.h"
+#include "parameters/ParameterCodes.h"
 #include "render/colorfilm/ColorFilmMainRenderStage.h"
 #include "render/colorfilm/SetupRenderStage.h"
 #include "render/framework/SpeedPreferenceTileEdge.h"
+#include "render/steps/ApplyBlurSharpenAndHalation.h"
+#include "render/steps/ApplyImageResize.h"
+#include "render/steps/EffectSizes.h"
 
 namespace {
 // The smallest render tile, at "Favor Speed Factor" 0.
@@ -19,9 +24,45 @@ ColorFilmRenderPipeline<T>::ColorFilmRenderPipeline()
 }
 
 template <typename T>
-std::vector<IntRect> ColorFilmRenderPipeline<T>::GetTiles(const IntRect& rect)
+int ColorFilmRenderPipeline<T>::TileEdge() const
 {
-    return rect.SplitIntoFixedSizeTiles(SpeedPreferenceTileEdge(SmallestTileEdge));
+    return SpeedPreferenceTileEdge(SmallestTileEdge);
+}
+
+template <typename T>
+int ColorFilmRenderPipeline<T>::Margin(const ParameterMap& parameters, const IntRect& imageRect,
+                                       const IntRect& scaledRect, double inverseScale) const
+{
+    return ColorFilmRenderMargin(parameters, imageRect, scaledRect, inverseScale);
+}
+
+template <typename T>
+StepMemory ColorFilmRenderPipeline<T>::WorkingMemory(const ParameterMap& parameters) const
+{
+    StepMemory passes;
+    if (RunsSteps(ParameterCodes::LensControlEnabled, parameters))
+        passes = BlurSharpenAndHalationMemory(parameters);
+    if (RunsSteps(ParameterCodes::FrameControlEnabled, parameters))
+        passes = StepMemory::Larger(passes, ImageResizeMemory(parameters));
+    StepMemory memory = StepMemory{1.0, 0} + passes;
+    // As the setup stage reads them: multiple exposures name the user's own photos.
+    const struct
+    {
+        int code;
+        LayerAbsolutePaths absolutePaths;
+    } compositions[] = {
+        {ParameterCodes::TextureAndFrameLayers, LayerAbsolutePaths::Refused},
+        {ParameterCodes::MultipleExposureLayers, LayerAbsolutePaths::Allowed},
+        {ParameterCodes::LightLeaksLayers, LayerAbsolutePaths::Refused},
+    };
+    for (const auto& composition : compositions) {
+        if (!LaysLayers(composition.code, parameters))
+            continue;
+        LayerComposition layers;
+        layers.FromString(GetStringParameter(parameters, composition.code));
+        memory.fixedBytes += layers.TextureBytes(composition.absolutePaths);
+    }
+    return memory;
 }
 
 template <typename T>
@@ -45,6 +86,12 @@ void ColorFilmRenderPipeline<T>::LetGoOfKeptPictures()
 
 template <typename T>
 bool ColorFilmRenderPipeline<T>::LaysLayers(int, const ParameterMap&) const
+{
+    return true;
+}
+
+template <typename T>
+bool ColorFilmRenderPipeline<T>::RunsSteps(int, const ParameterMap&) const
 {
     return true;
 }

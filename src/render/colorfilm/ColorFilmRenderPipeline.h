@@ -18,7 +18,14 @@ public:
     ColorFilmRenderPipeline();
 
     // Square tiles whose edge grows from 1000 to 3000 pixels with "Favor Speed Factor".
-    std::vector<IntRect> GetTiles(const IntRect& rect) override;
+    int TileEdge() const override;
+    // The film steps' margin (ColorFilmRenderMargin).
+    int Margin(const ParameterMap& parameters, const IntRect& imageRect, const IntRect& scaledRect,
+               double inverseScale) const override;
+    // The float working image of the tile and its margin; beside it the optics' part or the
+    // resize's pictures, whichever are more (they run one after the other), for the groups
+    // of steps that run; and the textures of the compositions that are laid.
+    StepMemory WorkingMemory(const ParameterMap& parameters) const override;
     // What the setup stage left out of the compositions the main stage lays.
     QStringList LeftOut() const override;
     QStringList ReadInPart() const override;
@@ -26,6 +33,10 @@ public:
     // layer parameters) over a photo rendered with parameters: the colour film lays every
     // one. Only those it lays are read.
     virtual bool LaysLayers(int code, const ParameterMap& parameters) const;
+    // Whether the main stage runs the group of steps the switch of code ("Lens Control
+    // Enabled", "Frame Control Enabled") switches, for parameters: the colour film runs
+    // every one.
+    virtual bool RunsSteps(int code, const ParameterMap& parameters) const;
 
     LayerComposition textureAndFrameLayers;
     LayerComposition multipleExposureLayers;

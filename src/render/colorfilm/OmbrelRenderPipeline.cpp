@@ -28,6 +28,12 @@ bool OmbrelRenderPipeline<T>::LaysLayers(int code, const ParameterMap& parameter
     }
 }
 
+template <typename T>
+bool OmbrelRenderPipeline<T>::RunsSteps(int code, const ParameterMap& parameters) const
+{
+    return GetBoolParameter(parameters, code);
+}
+
 template class OmbrelRenderPipeline<unsigned char>;
 template class OmbrelRenderPipeline<unsigned short>;
 template class OmbrelRenderPipeline<float>;

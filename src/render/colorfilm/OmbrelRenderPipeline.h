@@ -13,6 +13,8 @@ public:
     // Light leaks belong to the lens part, textures and frames to the frame part: a part
     // switched off lays none. Double exposures are laid whatever the switches say.
     bool LaysLayers(int code, const ParameterMap& parameters) const override;
+    // The lens and frame steps run where their part is switched on.
+    bool RunsSteps(int code, const ParameterMap& parameters) const override;
 };
 
 extern template class OmbrelRenderPipeline<unsigned char>;

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "imaging/model/IntRect.h"
+#include "parameters/ParameterMap.h"
 #include "render/framework/RenderContext.h"
 #include "render/framework/RendersUnderWay.h"
+#include "render/framework/StepMemory.h"
 
 template <typename T>
 class RenderStage;
@@ -29,8 +31,26 @@ public:
     virtual void PrepareRender(RenderContext<T>*) {}
     // Called with true by the full-size render before each tile.
     virtual void SetFinalRendering(bool) {}
-    // The render tiles covering rect: squares anchored at its bottom-left corner.
-    virtual std::vector<IntRect> GetTiles(const IntRect& rect) { return rect.SplitIntoFixedSizeTiles(DefaultTileEdge); }
+    // The render tiles covering rect: squares of TileEdge anchored at its bottom-left corner.
+    virtual std::vector<IntRect> GetTiles(const IntRect& rect) { return rect.SplitIntoFixedSizeTiles(TileEdge()); }
+    // The edge of the square tiles GetTiles cuts.
+    virtual int TileEdge() const { return DefaultTileEdge; }
+
+    // What a render with parameters takes, told before it starts (the memory a photo's
+    // work needs is judged before its pixels are decoded). Only read the arguments: they
+    // may be asked on any thread while the pipeline renders.
+    //
+    // The pixels the stages read around a tile, at the render's scale, for a photo of
+    // imageRect rendered at scaledRect (inverseScale full-resolution pixels per rendered
+    // pixel); the base reads none.
+    virtual int Margin(const ParameterMap& /*parameters*/, const IntRect& /*imageRect*/, const IntRect& /*scaledRect*/,
+                       double /*inverseScale*/) const
+    {
+        return 0;
+    }
+    // What a tile's tasks hold at once beside the tile's output image, composed of the
+    // steps parameters switch on (StepMemory): the base holds nothing.
+    virtual StepMemory WorkingMemory(const ParameterMap& /*parameters*/) const { return {}; }
 
     // A copy, so a driver can iterate while the pipeline stays untouched.
     std::vector<StagePointer> GetStages() const { return stages; }

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <atomic>
 #include <boost/shared_ptr.hpp>
+#include <cstdint>
 #include <vector>
 
 #include "imaging/model/Image.h"
@@ -96,6 +97,12 @@ public:
     // stretched over outputRect (see SingleLayer::FitToImage). Only reads the layers, so
     // the tile tasks of one render may call it at the same time.
     void FitLayersToImage(const IntRect& outputRect, Image<float>& tile) const;
+
+    // The bytes the textures of the visible layers take once LoadTextures has read them,
+    // told before it does (what a render will take is judged before it starts): each file
+    // once, four samples a pixel at the size its header tells, or the texture's own bytes
+    // where it is loaded. A file that cannot be read takes nothing: its layer is left out.
+    std::uint64_t TextureBytes(LayerAbsolutePaths absolutePaths = LayerAbsolutePaths::Refused) const;
 
 private:
     // The kind field that precedes each layer's fields; single texture layers are the only

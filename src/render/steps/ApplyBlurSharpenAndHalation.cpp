@@ -129,6 +129,16 @@ IntRect ReachingRect(const Image<float>& image, const IntRect& needed, int reach
 
 } // namespace
 
+StepMemory BlurSharpenAndHalationMemory(const ParameterMap& parameters)
+{
+    // As OpticsSettings reads them: the radii do not matter, the part is cut from the
+    // working image.
+    const bool any = GetBlurStrength(parameters) > 0.0f
+                     || GetDoubleParameter(parameters, ParameterCodes::SharpenAmount) > 0.0
+                     || GetDoubleParameter(parameters, ParameterCodes::HalationOpacity) > 0.0;
+    return any ? StepMemory{1.0, 0} : StepMemory{};
+}
+
 template <typename T>
 void ApplyBlurSharpenAndHalation(const RenderContext<T>& context, ProgressUpdateSink* blurProgress,
                                  ProgressUpdateSink* sharpenProgress, Image<float>& work, bool colour)

@@ -3,7 +3,9 @@
 #include "imaging/model/Image.h"
 #include "imaging/model/IntRect.h"
 #include "imaging/model/ProgressUpdateSink.h"
+#include "parameters/ParameterMap.h"
 #include "render/framework/RenderContext.h"
+#include "render/framework/StepMemory.h"
 
 // The optics of a cheap camera: halation, a soft lens whose blur may be confined toward
 // the picture's edges, and sharpening. The working image carries a margin of twelve radii
@@ -23,3 +25,8 @@ template <typename T>
 void ApplyBlurSharpenAndHalation(const RenderContext<T>& context, ProgressUpdateSink* blurProgress,
                                  ProgressUpdateSink* sharpenProgress, Image<float>& work, bool colour,
                                  const IntRect& needed);
+
+// What the optics hold beside the working image while they run with parameters: the part
+// the blur and sharpening work on, a working picture at most (the glow is made in the
+// working image itself); nothing when all three are off.
+StepMemory BlurSharpenAndHalationMemory(const ParameterMap& parameters);

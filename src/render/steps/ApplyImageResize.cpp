@@ -64,6 +64,11 @@ ImageResizeGeometry GetImageResizeGeometry(const IntRect& picture, const IntRect
     return geometry;
 }
 
+StepMemory ImageResizeMemory(const ParameterMap& parameters)
+{
+    return GetImageResizeFactor(parameters) != 1.0 ? StepMemory{2.0, 0} : StepMemory{};
+}
+
 template <typename T>
 void ApplyImageResize(const RenderContext<T>& context, Image<float>& work)
 {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "imaging/model/Image.h"
+#include "parameters/ParameterMap.h"
 #include "render/framework/RenderContext.h"
+#include "render/framework/StepMemory.h"
 
 // "Image Resize" scales the picture about the centre of the rendered region inside its
 // own frame: below 1 it shrinks and leaves a black surround, above 1 it enlarges and
@@ -15,3 +17,8 @@
 // allocated; no progress and no abort test of its own.
 template <typename T>
 void ApplyImageResize(const RenderContext<T>& context, Image<float>& work);
+
+// What the resize holds beside the working image while it runs with parameters: the
+// source it reads and the scaled picture, a working picture each at most; nothing where
+// it does not resample.
+StepMemory ImageResizeMemory(const ParameterMap& parameters);

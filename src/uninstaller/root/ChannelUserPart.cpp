@@ -13,9 +13,9 @@
 #include <unistd.h>
 
 #include "uninstaller/root/ProcessStat.h"
-#include "uninstaller/shared/ExitStatus.h"
-#include "uninstaller/shared/SystemCalls.h"
-#include "uninstaller/shared/UninstallReport.h"
+#include "uninstaller/files/ExitStatus.h"
+#include "uninstaller/files/SystemCalls.h"
+#include "uninstaller/files/UninstallReport.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "uninstaller/shared/SystemCalls.h"
+#include "uninstaller/files/SystemCalls.h"
 
 namespace {
 

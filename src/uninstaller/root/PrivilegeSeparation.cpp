@@ -18,10 +18,10 @@
 #include "uninstaller/channel/PartChannel.h"
 #include "uninstaller/root/InheritedDescriptors.h"
 #include "uninstaller/root/InvokingUser.h"
-#include "uninstaller/shared/ExitStatus.h"
-#include "uninstaller/shared/RootEnvironment.h"
-#include "uninstaller/shared/TrustedWay.h"
-#include "uninstaller/shared/WriteAccess.h"
+#include "uninstaller/files/ExitStatus.h"
+#include "uninstaller/files/RootEnvironment.h"
+#include "uninstaller/ways/TrustedWay.h"
+#include "uninstaller/files/WriteAccess.h"
 
 extern char** environ;
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "uninstaller/root/RecordTrust.h"
-#include "uninstaller/shared/FollowedWay.h"
-#include "uninstaller/shared/InstallationKey.h"
-#include "uninstaller/shared/RecordRewrite.h"
-#include "uninstaller/shared/TrustedWay.h"
+#include "uninstaller/ways/FollowedWay.h"
+#include "uninstaller/record/InstallationKey.h"
+#include "uninstaller/record/RecordRewrite.h"
+#include "uninstaller/ways/TrustedWay.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <optional>
 
 #include "uninstaller/channel/UserPart.h"
-#include "uninstaller/shared/DeletionGuard.h"
-#include "uninstaller/shared/InstallationRecord.h"
-#include "uninstaller/shared/SettingsRegistry.h"
-#include "uninstaller/shared/UninstallFileOperations.h"
-#include "uninstaller/shared/UninstallFolders.h"
-#include "uninstaller/shared/UninstallReport.h"
+#include "uninstaller/removal/DeletionGuard.h"
+#include "uninstaller/record/InstallationRecord.h"
+#include "uninstaller/record/SettingsRegistry.h"
+#include "uninstaller/removal/UninstallFileOperations.h"
+#include "uninstaller/record/UninstallFolders.h"
+#include "uninstaller/files/UninstallReport.h"
 
 // Removes one installed product of the maker. First it looks for file systems mounted on the
 // installation's places, on the way to them or anywhere in the folders it removes whole:

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "uninstaller/shared/WriteAccess.h"
+#include "uninstaller/files/WriteAccess.h"
 
 namespace {
 

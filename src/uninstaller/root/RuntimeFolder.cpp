@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 
 #include "uninstaller/root/RemovedOnSignal.h"
-#include "uninstaller/shared/TreeRemoval.h"
-#include "uninstaller/shared/TrustedWay.h"
-#include "uninstaller/shared/UninstallReport.h"
+#include "uninstaller/ways/TreeRemoval.h"
+#include "uninstaller/ways/TrustedWay.h"
+#include "uninstaller/files/UninstallReport.h"
 
 namespace {
 

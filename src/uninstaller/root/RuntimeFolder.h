@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "uninstaller/shared/FolderHandle.h"
+#include "uninstaller/files/FolderHandle.h"
 
 // The runtime folder (XDG_RUNTIME_DIR) of a user's part that stays root, made by root for
 // the one run: the caller's would have root's Qt make a missing folder wherever the caller's

@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "uninstaller/channel/UserPart.h"
-#include "uninstaller/shared/IsAdministrator.h"
+#include "uninstaller/record/IsAdministrator.h"
 #include "uninstaller/root/ProductUninstaller.h"
 #include "uninstaller/root/UserPartOutput.h"
-#include "uninstaller/shared/ExitStatus.h"
-#include "uninstaller/shared/InstallationKey.h"
-#include "uninstaller/shared/UninstallReport.h"
+#include "uninstaller/files/ExitStatus.h"
+#include "uninstaller/record/InstallationKey.h"
+#include "uninstaller/files/UninstallReport.h"
 
 namespace {
 

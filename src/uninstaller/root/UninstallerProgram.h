@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "uninstaller/shared/UninstallFolders.h"
+#include "uninstaller/record/UninstallFolders.h"
 
 class UninstallReport;
 class UserPart;

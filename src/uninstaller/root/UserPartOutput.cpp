@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "uninstaller/channel/PartChannel.h"
-#include "uninstaller/shared/UninstallReport.h"
+#include "uninstaller/files/UninstallReport.h"
 
 UserPartOutput::UserPartOutput(int fd, std::function<void()> flooded) : fd_(fd), flooded_(std::move(flooded))
 {

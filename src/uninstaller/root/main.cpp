@@ -8,8 +8,8 @@
 #include "uninstaller/root/ChannelUserPart.h"
 #include "uninstaller/root/PrivilegeSeparation.h"
 #include "uninstaller/root/UninstallerProgram.h"
-#include "uninstaller/shared/ExitStatus.h"
-#include "uninstaller/shared/UninstallFolders.h"
+#include "uninstaller/files/ExitStatus.h"
+#include "uninstaller/record/UninstallFolders.h"
 
 namespace {
 

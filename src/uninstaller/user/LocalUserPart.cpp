@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "uninstaller/shared/UninstallReport.h"
+#include "uninstaller/files/UninstallReport.h"
 #include "uninstaller/user/UninstallerDialogs.h"
 #include "uninstaller/user/UserSteps.h"
 

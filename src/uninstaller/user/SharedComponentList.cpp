@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "uninstaller/shared/FileBytes.h"
-#include "uninstaller/shared/TrustedWay.h"
+#include "uninstaller/files/FileBytes.h"
+#include "uninstaller/ways/TrustedWay.h"
 
 namespace {
 

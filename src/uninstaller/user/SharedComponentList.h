@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "uninstaller/shared/FolderHandle.h"
-#include "uninstaller/shared/IniFormat.h"
+#include "uninstaller/files/FolderHandle.h"
+#include "uninstaller/record/IniFormat.h"
 
 // The list of the first shared component's files in the user's settings store
 // (Brevane/Shared Components.conf, group "Quindle 3"): one subkey per product, each value

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include "uninstaller/channel/PartChannel.h"
-#include "uninstaller/shared/ExitStatus.h"
-#include "uninstaller/shared/RootEnvironment.h"
-#include "uninstaller/shared/UninstallFolders.h"
+#include "uninstaller/files/ExitStatus.h"
+#include "uninstaller/files/RootEnvironment.h"
+#include "uninstaller/record/UninstallFolders.h"
 #include "uninstaller/user/LocalUserPart.h"
 #include "uninstaller/user/UnattendedDialogs.h"
 #include "uninstaller/user/UserPartServer.h"

@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "uninstaller/shared/DeletionGuard.h"
-#include "uninstaller/shared/UninstallFileOperations.h"
-#include "uninstaller/shared/UninstallReport.h"
+#include "uninstaller/removal/DeletionGuard.h"
+#include "uninstaller/removal/UninstallFileOperations.h"
+#include "uninstaller/files/UninstallReport.h"
 #include "uninstaller/user/LightroomHost.h"
 #include "uninstaller/user/SharedComponentList.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
+#include <signal.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -55,6 +57,17 @@ QProcess* StartProgram(const QStringList& arguments, QObject* parent, const QStr
     program->setProcessChannelMode(channels);
     program->start(file, arguments);
     return program;
+}
+
+// The state letter /proc gives the process ('T' once it is stopped); 0 when it cannot be read.
+char ProcessState(pid_t process)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const int nameEnd = line.lastIndexOf(')');
+    return nameEnd >= 0 && nameEnd + 2 < line.size() ? line.at(nameEnd + 2) : 0;
 }
 
 // Waits for a later start to end while this process, the first instance, goes on: the
@@ -413,7 +426,9 @@ TEST(SingleInstanceProcesses, AStartWithAPipeKeepsTheProgramAnswering)
 }
 
 // A first instance killed while a later start waits for its answer never shows the photos:
-// the later start hears so, and shows them itself.
+// the later start hears so, and shows them itself. The first instance is held (stopped) from
+// the moment it answers hand-overs until it is killed, so that it can take none: stopped while
+// the test holds the segment's lock, it holds no lock itself, and the hand-over goes through.
 TEST(SingleInstanceProcesses, AFirstInstanceKilledRefusesWhatWasHandedToIt)
 {
     PrivateSession session;
@@ -424,6 +439,24 @@ TEST(SingleInstanceProcesses, AFirstInstanceKilledRefusesWhatWasHandedToIt)
     // be the first while the program started, and the program would hand over to it.
     QSharedMemory segment(SingleInstance::Key());
     ASSERT_TRUE(QTest::qWaitFor([&segment] { return segment.attach(QSharedMemory::ReadOnly); }, 20000));
+    // Its answers are there once it has written them under the lock, which the test then keeps
+    // until the program has stopped: a stop sent meanwhile takes hold before it could take the
+    // lock, and never leaves it holding that.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&segment] {
+            if (!segment.lock())
+                return false;
+            const bool answering = SingleInstance::HoldsAnswers(segment);
+            if (!answering)
+                segment.unlock();
+            return answering;
+        },
+        20000));
+    const pid_t program = pid_t(first->processId());
+    const bool stopped = ::kill(program, SIGSTOP) == 0
+                         && QTest::qWaitFor([program] { return ProcessState(program) == 'T'; }, 20000);
+    segment.unlock();
+    ASSERT_TRUE(stopped);
     segment.detach();
     SingleInstance later(SingleInstance::Key());
     ASSERT_EQ(later.Claim({session.folders.filePath("never.jpg")}), SingleInstance::Role::HandedOver);

@@ -12,6 +12,7 @@
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
 #include "imaging/memory/PhotoMemoryBudget.h"
+#include "imaging/memory/PhotoWorkNeed.h"
 #include "imaging/memory/PixelMemoryPool.h"
 #include "imaging/resample/TurnUpright.h"
 #include "support/AddressSpaceLimit.h"
@@ -387,7 +388,7 @@ TEST(ImageIOLoad, HugePicturesOfLittleDataAreToldByWhatIsWrongWithThem)
          "The photo is 65000 x 65000 pixels (4225 megapixels); photos of up to 500 megapixels are opened."},
         {"more_memory_than_there_is", 22000, 2 * Gigabyte,
          PhotoMemoryBudget::RefusalSentence(
-             22000, 22000, PhotoMemoryBudget::PeakBytes(22000, 22000, 1, 0, PhotoMemoryBudget::Work::Batch),
+             22000, 22000, PhotoWorkNeed::UntoldWork({22000, 22000, 1, 0}).resident,
              2 * Gigabyte, PhotoMemoryBudget::Limit::SystemMemory, PhotoMemoryBudget::Work::Batch)},
         {"too_little_data_for_its_size", 12000, 64 * Gigabyte,
          CorruptText + " The file holds only 50 bytes of data for its 12000 x 12000 pixels (144 megapixels), far less "

@@ -18,6 +18,7 @@
 #include "imaging/io/ImageIOException.h"
 #include "imaging/memory/PhotoMemoryBudget.h"
 #include "imaging/memory/MemoryNeed.h"
+#include "imaging/memory/PhotoWorkNeed.h"
 #include "imaging/memory/PhotoMemoryBudgetInternal.h"
 #include "imaging/memory/PixelMemoryPool.h"
 #include "support/TempFolder.h"
@@ -48,7 +49,7 @@ protected:
 TEST_F(PhotoMemoryBudgetTest, RefusesAPhotoBeyondTheAvailableMemoryWithItsSizeAndNeed)
 {
     enum Coding { Baseline, Progressive, ScanPerComponent };
-    const std::uint64_t baselineNeed = PhotoMemoryBudget::PeakBytes(2000, 1000, 1, 0, PhotoMemoryBudget::Work::Batch);
+    const std::uint64_t baselineNeed = PhotoWorkNeed::UntoldWork({2000, 1000, 1, 0}).resident;
     const struct
     {
         const char* name;
@@ -100,7 +101,7 @@ TEST_F(PhotoMemoryBudgetTest, TheRefusalLeavesTheNextSmallerPhotoAlone)
     WriteTestJpeg(folder.filePath("large.jpg"), large);
     WriteTestJpeg(folder.filePath("small.jpg"), TestJpegOptions());
     const TestJpegOptions small;
-    availableForTest = PhotoMemoryBudget::PeakBytes(small.width, small.height, 1, 0, PhotoMemoryBudget::Work::Batch);
+    availableForTest = PhotoWorkNeed::UntoldWork({small.width, small.height, 1, 0}).resident;
     std::atomic<bool> cancel{false};
     EXPECT_THROW(ImageIO::Read(folder.filePath("large.jpg"), cancel), ImageIOException);
     EXPECT_TRUE(ImageIO::Read(folder.filePath("small.jpg"), cancel)->pixels);
@@ -139,7 +140,7 @@ TEST_F(PhotoMemoryBudgetTest, WhatIsKeptForReuseGivesWayBeforeARefusal)
 
     const TestJpegOptions next;
     const std::uint64_t needed =
-        PhotoMemoryBudget::PeakBytes(next.width, next.height, 1, 0, PhotoMemoryBudget::Work::Batch);
+        PhotoWorkNeed::UntoldWork({next.width, next.height, 1, 0}).resident;
     availableForTest = needed + kept / 2;
     PhotoMemoryBudget::SetAvailableMemoryQuery(&AvailableBesideWhatIsKept);
     ImageIO photo;

@@ -216,7 +216,7 @@ TEST_F(PhotoReadAheadTest, APhotoIsLetGoWithItsLastHolderWhileItsThreadHasNotEnd
         std::promise<void> secondDecoded;
         const std::shared_future<void> secondEnds = secondDecoded.get_future().share();
         reading.SetOpeningReader([&second, secondEnds](const QString& path, const std::atomic<bool>& cancel,
-                                                     const ImageIO::Opened& tell) {
+                                                     const ImageIO::Opened& tell, const PhotoWorkNeed::Of&) {
             boost::shared_ptr<ImageIO> photo = ImageIO::Read(path, cancel, PhotoMemoryLedger::Hold::Passing);
             tell(photo);
             if (path == second)

@@ -10,8 +10,8 @@
 #include <xcb/xcb.h>
 
 #include "uninstaller/channel/PartChannel.h"
-#include "uninstaller/shared/IsAdministrator.h"
-#include "uninstaller/shared/UninstallFolders.h"
+#include "uninstaller/record/IsAdministrator.h"
+#include "uninstaller/record/UninstallFolders.h"
 
 namespace {
 

@@ -1,0 +1,118 @@
+#include "output/render/RenderWorkNeed.h"
+
+#include <algorithm>
+
+#include "filters/Filter.h"
+#include "platform/ProcessReservations.h"
+#include "render/framework/RenderPipeline.h"
+#include "threads/WorkerPool.h"
+
+namespace {
+
+constexpr std::uint64_t MiB = std::uint64_t(1) << 20;
+
+// The float samples of the working images: three colours.
+constexpr std::uint64_t WorkingPixelBytes = 3 * sizeof(float);
+
+// What the work takes whatever the photo's size, as measured (bench_RenderAndSaveBench, the
+// growth of resident memory and of the address space from the judgement to the end of the
+// work, less what the figures here name): the encoder's rows and tables, the render's task
+// lists, the rows the resampler and the blurs keep for each thread.
+constexpr std::uint64_t FixedBytes = 24 * MiB;
+constexpr std::uint64_t ThreadBytes = 1 * MiB;
+// What the address space grows by beyond what is touched: the C library's arena for the
+// threads' own allocations, reserved whole (64 MiB) when a thread first allocates, and
+// the pixel pool's blocks, mapped whole for images a tile's edge or a step cuts smaller and
+// kept once freed, an eighth of the steps' pictures as measured.
+constexpr std::uint64_t ArenaBytes = 64 * MiB;
+constexpr std::uint64_t StepsMappedShare = 8;
+
+std::uint64_t Area(const IntRect& rect)
+{
+    return rect.IsEmpty() ? 0u : static_cast<std::uint64_t>(rect.Width()) * static_cast<std::uint64_t>(rect.Height());
+}
+
+} // namespace
+
+IntRect RenderWorkNeed::RenderedRect(const IntRect& bounds, int outputSize)
+{
+    if (outputSize < 1 || bounds.IsEmpty())
+        return bounds;
+    const double scale = static_cast<double>(outputSize) / std::max(bounds.Width(), bounds.Height());
+    return bounds.ScaledKeepingPixels(scale).Intersected(bounds);
+}
+
+MemoryNeed RenderWorkNeed::Of(const PhotoWorkNeed::Photo& photo, const Work& work)
+{
+    const std::uint64_t sampleBytes = static_cast<std::uint64_t>(std::max(photo.sampleBytes, 1));
+    const std::uint64_t source = PhotoWorkNeed::PictureBytes(photo.width, photo.height, photo.sampleBytes);
+    const IntRect image(0, 0, std::max(photo.width, 0), std::max(photo.height, 0));
+    const IntRect rendered = RenderedRect(image, work.outputSize);
+    const bool reduced = rendered != image;
+    const std::uint64_t reducedPicture =
+        reduced ? PhotoWorkNeed::PictureBytes(rendered.Width(), rendered.Height(), photo.sampleBytes) : 0u;
+
+    // The largest working image and tile of the render's tiles: those the picture's edge
+    // cuts are smaller.
+    std::uint64_t working = 0;
+    std::uint64_t tile = 0;
+    const int margin = std::max(work.margin, 0);
+    for (const IntRect& each : rendered.SplitIntoFixedSizeTiles(std::max(work.tileEdge, 1))) {
+        working = std::max(working, Area(each.Inflated(margin).Intersected(rendered)));
+        tile = std::max(tile, Area(each));
+    }
+    // Rendering over the photo's own pixels, a finished tile's rows that the tiles below
+    // (and its neighbour beside it) still read are held until they are read.
+    const std::uint64_t edge = static_cast<std::uint64_t>(std::max(work.tileEdge, 1));
+    const std::uint64_t reach = static_cast<std::uint64_t>(margin);
+    const std::uint64_t held = (static_cast<std::uint64_t>(rendered.Width())
+                                    * std::min(reach, static_cast<std::uint64_t>(rendered.Height()))
+                                + edge * std::min(reach, edge))
+                               * 3u * sampleBytes;
+    const std::uint64_t workingBytes = working * WorkingPixelBytes;
+    const std::uint64_t steps =
+        static_cast<std::uint64_t>(std::max(work.steps.workingPictures, 0.0) * static_cast<double>(workingBytes));
+    const std::uint64_t tileBytes = tile * 3u * sampleBytes;
+    const std::uint64_t render = steps + work.steps.fixedBytes + tileBytes + held;
+    const std::uint64_t threads = static_cast<std::uint64_t>(std::max(work.threads, 1));
+    const std::uint64_t resident =
+        source + photo.decoderBytes + reducedPicture + render + FixedBytes + threads * ThreadBytes;
+    // The pixel pool hands an image of a quarter of the largest working image or more a
+    // block of that image's size (PixelMemoryPool::Session): a 16-bit tile's output, say.
+    const std::uint64_t tileMapped = tileBytes * 4u >= workingBytes ? std::max(tileBytes, workingBytes) : tileBytes;
+    // Each of the render's threads and those the work starts (the read's, the write's)
+    // maps its stack whole.
+    const std::uint64_t mapped = resident - tileBytes + tileMapped + ArenaBytes + (threads + 2u) * ThreadStackBytes
+                                 + steps / StepsMappedShare;
+    return MemoryNeed{mapped, resident};
+}
+
+RenderWorkNeed::Work RenderWorkNeed::BatchWork(Filter& filter, const ParameterMap& parameters,
+                                               const PhotoWorkNeed::Photo& photo, int outputSize, int threads)
+{
+    const IntRect image(0, 0, std::max(photo.width, 0), std::max(photo.height, 0));
+    const IntRect rendered = RenderedRect(image, outputSize);
+    const double inverseScale =
+        rendered.IsEmpty() ? 1.0 : static_cast<double>(image.Width()) / static_cast<double>(rendered.Width());
+    const auto ask = [&](const auto* pipeline) {
+        Work work;
+        work.tileEdge = pipeline->TileEdge();
+        work.margin = pipeline->Margin(parameters, image, rendered, inverseScale);
+        work.steps = pipeline->WorkingMemory(parameters);
+        work.outputSize = outputSize;
+        work.threads = threads;
+        return work;
+    };
+    return photo.sampleBytes > 1 ? ask(filter.PipelineUShort()) : ask(filter.PipelineUChar());
+}
+
+PhotoWorkNeed::Of RenderWorkNeed::ForBatch(const boost::shared_ptr<Filter>& filter, const ParameterMap& parameters,
+                                           int outputSize)
+{
+    if (!filter)
+        return {};
+    const int threads = WorkerPool::Shared().Threads();
+    return [filter, parameters, outputSize, threads](const PhotoWorkNeed::Photo& photo) {
+        return Of(photo, BatchWork(*filter, parameters, photo, outputSize, threads));
+    };
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+
+#include "imaging/memory/MemoryNeed.h"
+#include "imaging/memory/PhotoWorkNeed.h"
+#include "imaging/model/IntRect.h"
+#include "parameters/ParameterMap.h"
+#include "render/framework/StepMemory.h"
+
+class Filter;
+
+// What rendering and saving a photo takes at its peak, composed from the work itself, so
+// that a photo is refused before its work starts where the work would not fit, and is not
+// refused where it would: the photo's picture at its depth and what its decoder holds
+// (kept for the next photo), the picture reduced to the output size, and the render's tile:
+// its output, the float working image of the tile and its margin, what the steps the
+// setting switches on hold beside it (StepMemory: a blur's part, the resize's pictures,
+// textures), and the finished rows still read by the tiles below, held until they are
+// written. Every figure follows the photo's size, the tile the preference cuts and the
+// margin the setting's steps read; the rest is a fixed overhead, and the threads' stacks
+// count in the address space.
+class RenderWorkNeed
+{
+public:
+    // The work as the render is asked for it, beside the photo.
+    struct Work
+    {
+        // The edge of the render's square tiles, the margin its stages read around a tile
+        // (at the render's scale) and what a tile's steps hold.
+        int tileEdge = 1000;
+        int margin = 0;
+        StepMemory steps;
+        // The output's longer side the photo is reduced to; 0 keeps its size.
+        int outputSize = 0;
+        // The render's threads.
+        int threads = 1;
+    };
+
+    // The need of work on photo.
+    static MemoryNeed Of(const PhotoWorkNeed::Photo& photo, const Work& work);
+    // The need of the batch's work with filter's pipeline for the photo's depth, rendered
+    // with parameters and reduced to outputSize (0: its own size), on the shared pool's
+    // threads: what a read for that work is judged by (ImageIO::SetWorkNeed). filter is
+    // asked only what its pipelines tell of a render, which they answer on any thread.
+    static PhotoWorkNeed::Of ForBatch(const boost::shared_ptr<Filter>& filter, const ParameterMap& parameters,
+                                      int outputSize);
+    // The work ForBatch judges photo by.
+    static Work BatchWork(Filter& filter, const ParameterMap& parameters, const PhotoWorkNeed::Photo& photo,
+                          int outputSize, int threads);
+    // The bounds the batch renders a photo of bounds at for outputSize: its longer side
+    // reduced to outputSize, never enlarged; bounds themselves for 0.
+    static IntRect RenderedRect(const IntRect& bounds, int outputSize);
+};

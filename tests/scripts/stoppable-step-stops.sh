@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Usage: stoppable-step-stops.sh SOURCE-FOLDER
+# A script that runs its steps through scripts/stoppable-step.sh ends soon after a signal,
+# whatever the step does with it, with 128 plus the signal's number and the line that says what
+# stopped it, and leaves no process of the step running: a step that ignores TERM (and every
+# process it starts, which inherit that) is killed; a signal that comes between the start of a
+# step and the script's noting of its number ends that step too. Each script runs in a session
+# of its own, so that what it leaves is every process still in that session.
+source "$(dirname "$0")/fail-loudly.sh"
+source=$(cd "$1" && pwd)
+source "$(dirname "$0")/scratch-folder.sh"
+
+# A script that runs one step through stoppable-step.sh: the step ($2, a shell command) once
+# the script has done what $1 says.
+cat >"$scratch/steps.sh" <<'STEPS'
+#!/usr/bin/env bash
+set -euo pipefail
+source "$STOPPABLE_STEP"
+stopped_step_said() { echo "stopped by SIG$1" >&2; }
+eval "$1"
+stoppable_step bash -c "$2"
+echo "the step finished"
+STEPS
+chmod +x "$scratch/steps.sh"
+
+# The processes of the session whose leader is sid, but the leader, that have not ended (one
+# killed may be there a moment longer, ended, until it is reaped): none is this test's own.
+session_pids() {
+  local sid=$1 stat pid rest state session
+  for stat in /proc/[0-9]*/stat; do
+    pid=${stat#/proc/}
+    pid=${pid%/stat}
+    { read -r rest <"$stat"; } 2>/dev/null || continue
+    rest=${rest##*) }
+    read -r state _ppid _pgrp session _ <<<"$rest"
+    [[ "$session" != "$sid" || "$pid" == "$sid" || "$state" == Z || "$state" == X ]] || echo "$pid"
+  done
+}
+# The same, each with its command line.
+session_processes() {
+  local pid
+  for pid in $(session_pids "$1"); do
+    printf '%s ' "$pid ($( (tr '\0' ' ' <"/proc/$pid/cmdline") 2>/dev/null || true))"
+  done
+}
+
+# Runs a case: the script in a session of its own, a signal to it once the file ready is there
+# (at once where the case signals itself); then what it says, its status and what it left.
+# A script that is not over after a minute is killed, and so is what it left.
+run_case() {
+  local name=$1 prepare=$2 step=$3 signal=$4 expected_status=$5 sid stat status began left
+  rm -f "$scratch/ready"
+  STOPPABLE_STEP="$source/scripts/stoppable-step.sh" setsid env --default-signal=INT \
+    "$scratch/steps.sh" "$prepare" "$step" 2>"$scratch/said" &
+  sid=$!
+  if [[ -n "$signal" ]]; then
+    until [[ -e "$scratch/ready" ]]; do
+      kill -0 "$sid" 2>/dev/null || fail "$name: the script ended before its step was ready: $(cat "$scratch/said")"
+      sleep 0.05
+    done
+    kill -"$signal" "$sid"
+  fi
+  began=$SECONDS
+  while { read -r stat <"/proc/$sid/stat"; } 2>/dev/null && stat=${stat##*) } && [[ "${stat%% *}" != Z ]]; do
+    if ((SECONDS - began > 60)); then
+      left=$(session_processes "$sid")
+      # shellcheck disable=SC2046 # one number a word
+      kill -KILL "$sid" $(session_pids "$sid") 2>/dev/null || true
+      fail "$name: the script did not end a minute after the signal (still running: ${left:-none but it})"
+    fi
+    sleep 0.05
+  done
+  status=0
+  wait "$sid" || status=$?
+  left=$(session_processes "$sid")
+  if [[ -n "$left" ]]; then
+    # shellcheck disable=SC2046 # one number a word
+    kill -KILL $(session_pids "$sid") 2>/dev/null || true
+    fail "$name: the script left its step running: $left"
+  fi
+  [[ $status -eq $expected_status ]] ||
+    fail "$name: the script ended with $status, not $expected_status: $(cat "$scratch/said")"
+  grep -q "stopped by SIG" "$scratch/said" ||
+    fail "$name: the script did not say what stopped it: $(cat "$scratch/said")"
+}
+
+# The step, and every process it starts, ignore TERM, INT and HUP.
+ignoring="trap '' TERM INT HUP; sleep 1000 & : >'$scratch/ready'; wait"
+run_case "a step that ignores TERM" ":" "$ignoring" TERM 143
+run_case "a step that ignores INT" ":" "$ignoring" INT 130
+# The script signals itself just before it notes the number of the step it started.
+race="set -o functrace; trap '[[ \"\$BASH_COMMAND\" != \"step_running=\\\$!\" ]] || kill -TERM \$\$' DEBUG"
+run_case "a signal between the start of a step and the noting of its number" "$race" "exec sleep 1000" "" 143
+echo "every stopped script ended, said so and left no step running"
