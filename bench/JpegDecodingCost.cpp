@@ -67,7 +67,7 @@
 #include "formats/jpegstream/JpegDecodingWork.h"
 #include "formats/jpeg/JpegErrorManager.h"
 #include "formats/jpeg/JpegMarkerScan.h"
-#include "formats/jpeg/JpegWorkingMemory.h"
+#include "memory/JpegWorkingMemory.h"
 #include "formats/photo/OpenImageDecoder.h"
 #include "imaging/model/Image.h"
 #include "render/layers/LoadTextureImage.h"

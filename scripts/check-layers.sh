@@ -15,11 +15,11 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-engine_layers=(platform threads formats imaging parameters render filters output)
+engine_layers=(platform threads memory formats imaging parameters render filters output)
 gui_layers=(application bridge controls settings dialog sharing product host)
 standalone=(uninstaller)
 formats_layers=(xml xmp metadata codec jpegstream jpeg png tiff photo)
-imaging_layers=(memory model color compose resample io)
+imaging_layers=(model color compose resample io)
 output_layers=(host render batch)
 render_layers=(framework pixels curves noise blur layers steps colorfilm blackandwhite)
 dialog_layers=(selection toolbar preview navigator strip core panels help film)

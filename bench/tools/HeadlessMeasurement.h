@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "application/BaseGraphicsApplication.h"
-#include "platform/ProcessReservations.h"
+#include "memory/ProcessReservations.h"
 #include "measuring/Measurement.h"
 
 // What the measuring programs here share: an application that runs without a screen

@@ -53,11 +53,11 @@
 #include "filters/CreateFilter.h"
 #include "filters/SettingXml.h"
 #include "host/StandaloneHostAdapter.h"
-#include "imaging/memory/PixelMemoryPool.h"
+#include "memory/PixelMemoryPool.h"
 #include "output/batch/RenderAndSaveToDisk.h"
 #include "output/batch/RenderAndSaveToDiskDelegate.h"
 #include "platform/ByteExactFileNames.h"
-#include "platform/ProcessReservations.h"
+#include "memory/ProcessReservations.h"
 #include "render/layers/TexturesFolder.h"
 #include "threads/WorkerPool.h"
 

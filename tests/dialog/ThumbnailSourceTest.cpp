@@ -9,7 +9,7 @@
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/color/ColorModel.h"
 #include "imaging/io/ImageIO.h"
-#include "imaging/memory/PhotoMemoryLedger.h"
+#include "memory/PhotoMemoryLedger.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "output/host/ImageRecord.h"
 #include "support/ImagingPrinters.h"

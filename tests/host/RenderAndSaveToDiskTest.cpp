@@ -29,7 +29,7 @@
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
-#include "imaging/memory/PhotoMemoryBudget.h"
+#include "memory/PhotoMemoryBudget.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "output/batch/RenderAndSaveToDisk.h"
 #include "output/batch/RenderAndSaveToDiskDelegate.h"

@@ -6,7 +6,7 @@
 #include "dialog/RegisterFilterDialogs.h"
 #include "host/startup/FlushDenormalsToZero.h"
 #include "host/startup/StandaloneProgram.h"
-#include "platform/ProcessReservations.h"
+#include "memory/ProcessReservations.h"
 #include "programs/FilmWindowInPlaceOfCamera.h"
 
 int main(int argc, char** argv)

@@ -14,9 +14,9 @@
 #include <exception>
 #include <mutex>
 
-#include "formats/jpeg/JpegWorkingMemory.h"
+#include "memory/JpegWorkingMemory.h"
 #include "imaging/io/ImageIO.h"
-#include "imaging/memory/PixelMemoryPool.h"
+#include "memory/PixelMemoryPool.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/model/Image.h"
 #include "imaging/resample/ResizeImage.h"

@@ -51,7 +51,7 @@ cases=(
     "formats/jpegstream/Other.cpp|formats/tiff/TiffDecoder.h"
     "formats/tiff/Other.cpp|formats/photo/PhotoXmp.h"
     "imaging/model/Stray.cpp|imaging/io/ImageIO.h"
-    "imaging/memory/Stray.cpp|imaging/model/Image.h"
+    "memory/Stray.cpp|imaging/model/Image.h"
     "threads/Stray.cpp|formats/codec/ImageCodecError.h"
     "formats/codec/Other.cpp|imaging/model/BVResult.h"
     "output/host/Stray.cpp|output/render/RenderFullSize.h"

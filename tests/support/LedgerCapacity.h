@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "imaging/memory/PhotoMemoryLedger.h"
+#include "memory/PhotoMemoryLedger.h"
 
 // Gives the program's memory ledger a capacity of its own while it lives, so that small
 // photos stand for ones the machine has room for only one at a time; the most held at once

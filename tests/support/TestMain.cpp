@@ -15,7 +15,7 @@
 #include "support/LoopbackServices.h"
 #include "support/TemporaryFolderOfTheRun.h"
 #ifndef OMBREL_TEST_WITHOUT_ENGINE
-#include "platform/ProcessReservations.h"
+#include "memory/ProcessReservations.h"
 #include "threads/WorkerCount.h"
 #endif
 

@@ -9,7 +9,7 @@
 
 #include "dialog/preview/PreviewErrorException.h"
 #include "dialog/preview/PreviewTile.h"
-#include "imaging/memory/PixelMemoryPool.h"
+#include "memory/PixelMemoryPool.h"
 
 class QPixmap;
 

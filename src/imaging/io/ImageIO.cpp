@@ -20,7 +20,7 @@
 #include "formats/photo/PhotoXmp.h"
 #include "formats/photo/PictureFileKind.h"
 #include "imaging/io/ImageIOException.h"
-#include "imaging/memory/PhotoMemoryBudget.h"
+#include "memory/PhotoMemoryBudget.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/resample/TurnUpright.h"
 #include "threads/RowProgress.h"

@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-#include "imaging/memory/PhotoMemoryBudget.h"
-#include "imaging/memory/PhotoMemoryLedger.h"
-#include "imaging/memory/PhotoWorkNeed.h"
+#include "memory/PhotoMemoryBudget.h"
+#include "memory/PhotoMemoryLedger.h"
+#include "memory/PhotoWorkNeed.h"
 #include "platform/FileVersion.h"
 #include "formats/metadata/IptcIim.h"
 #include "formats/codec/PixelFormat.h"

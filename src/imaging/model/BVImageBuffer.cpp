@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "imaging/memory/PixelMemoryPool.h"
+#include "memory/PixelMemoryPool.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <new>
 
 #include "filters/CreateFilter.h"
-#include "formats/jpeg/JpegWorkingMemory.h"
-#include "imaging/memory/PixelMemoryPool.h"
+#include "memory/JpegWorkingMemory.h"
+#include "memory/PixelMemoryPool.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/resample/ResizeImage.h"
 #include "imaging/resample/ResizeMethod.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "filters/Filter.h"
-#include "imaging/memory/PixelMemoryPool.h"
+#include "memory/PixelMemoryPool.h"
 #include "imaging/model/Image.h"
 #include "imaging/model/IntPoint.h"
 #include "imaging/model/ProgressRange.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "filters/Filter.h"
-#include "platform/ProcessReservations.h"
+#include "memory/ProcessReservations.h"
 #include "render/framework/RenderPipeline.h"
 #include "threads/WorkerPool.h"
 

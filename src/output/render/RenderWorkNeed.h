@@ -2,8 +2,8 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "imaging/memory/MemoryNeed.h"
-#include "imaging/memory/PhotoWorkNeed.h"
+#include "memory/MemoryNeed.h"
+#include "memory/PhotoWorkNeed.h"
 #include "imaging/model/IntRect.h"
 #include "parameters/ParameterMap.h"
 #include "render/framework/StepMemory.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <unistd.h>
 
-#include "imaging/memory/PhotoMemoryBudget.h"
+#include "memory/PhotoMemoryBudget.h"
 #include "formats/jpeg/JpegDecoder.h"
 #include "formats/codec/OpenRegularFile.h"
 #include "formats/photo/PictureFileKind.h"

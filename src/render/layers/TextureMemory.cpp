@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "imaging/model/BVImageBuffer.h"
-#include "imaging/memory/PhotoMemoryBudget.h"
+#include "memory/PhotoMemoryBudget.h"
 
 bool TextureMemory::Reserve(std::uint64_t bytes)
 {

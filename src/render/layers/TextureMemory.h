@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "imaging/model/Image.h"
-#include "imaging/memory/PhotoMemoryLedger.h"
+#include "memory/PhotoMemoryLedger.h"
 
 // What reading one texture holds, counted in the program's memory ledger: asked for before
 // the file is decoded and never waited for (a texture is read inside a render, which the

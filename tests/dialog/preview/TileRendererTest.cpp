@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dialog/preview/PreviewTestHost.h"
-#include "imaging/memory/PixelMemoryPool.h"
+#include "memory/PixelMemoryPool.h"
 #include "parameters/PreferenceKeys.h"
 
 namespace {

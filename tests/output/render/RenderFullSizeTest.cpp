@@ -16,7 +16,7 @@
 
 #include "filters/CreateFilter.h"
 #include "filters/SettingXml.h"
-#include "imaging/memory/PixelMemoryPool.h"
+#include "memory/PixelMemoryPool.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "output/host/ProgressAbortDelegate.h"
 #include "output/render/FinalRenderingAbort.h"

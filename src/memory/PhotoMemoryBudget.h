@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "imaging/memory/MemoryNeed.h"
+#include "memory/MemoryNeed.h"
 
 // Whether the machine can give what a photo will take, asked before its pixels are
 // decoded: a photo that would not fit is refused with a sentence that says so, where the

@@ -1,4 +1,4 @@
-#include "imaging/memory/PhotoWorkNeed.h"
+#include "memory/PhotoWorkNeed.h"
 
 #include <algorithm>
 

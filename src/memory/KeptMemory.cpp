@@ -1,4 +1,4 @@
-#include "platform/KeptMemory.h"
+#include "memory/KeptMemory.h"
 
 #include <algorithm>
 #include <malloc.h>

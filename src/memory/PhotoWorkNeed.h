@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "imaging/memory/MemoryNeed.h"
+#include "memory/MemoryNeed.h"
 
 // What the work a photo is read for takes at its peak, told to the judge before a pixel is
 // decoded. The read itself knows only the photo (its size, depth and what its decoder holds);

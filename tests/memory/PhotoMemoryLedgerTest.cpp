@@ -1,4 +1,4 @@
-#include "imaging/memory/PhotoMemoryLedger.h"
+#include "memory/PhotoMemoryLedger.h"
 
 #include <QTest>
 #include <atomic>
@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "imaging/memory/MemoryNeed.h"
-#include "imaging/memory/PhotoMemoryBudget.h"
+#include "memory/MemoryNeed.h"
+#include "memory/PhotoMemoryBudget.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "imaging/memory/PixelMemoryPool.h"
+#include "memory/PixelMemoryPool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "platform/KeptMemory.h"
-#include "platform/MappedBlockCache.h"
+#include "memory/KeptMemory.h"
+#include "memory/MappedBlockCache.h"
 
 namespace {
 

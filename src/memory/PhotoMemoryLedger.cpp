@@ -1,4 +1,4 @@
-#include "imaging/memory/PhotoMemoryLedger.h"
+#include "memory/PhotoMemoryLedger.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -7,8 +7,8 @@
 #include <limits>
 #include <optional>
 
-#include "imaging/memory/PhotoMemoryBudget.h"
-#include "platform/KeptMemory.h"
+#include "memory/PhotoMemoryBudget.h"
+#include "memory/KeptMemory.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "imaging/memory/PhotoMemoryBudget.h"
-#include "imaging/memory/PhotoMemoryBudgetInternal.h"
-#include "platform/KeptMemory.h"
+#include "memory/PhotoMemoryBudget.h"
+#include "memory/PhotoMemoryBudgetInternal.h"
+#include "memory/KeptMemory.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "formats/jpeg/JpegWorkingMemory.h"
+#include "memory/JpegWorkingMemory.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -6,8 +6,8 @@
 
 #include <jpeglib.h>
 
-#include "platform/KeptMemory.h"
-#include "platform/MappedBlockCache.h"
+#include "memory/KeptMemory.h"
+#include "memory/MappedBlockCache.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/MappedBlockCache.h"
+#include "memory/MappedBlockCache.h"
 
 #include <algorithm>
 #include <cstdint>

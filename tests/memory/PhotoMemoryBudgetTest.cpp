@@ -12,15 +12,15 @@
 #include <utility>
 #include <vector>
 
-#include "formats/jpeg/JpegWorkingMemory.h"
+#include "memory/JpegWorkingMemory.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
-#include "imaging/memory/PhotoMemoryBudget.h"
-#include "imaging/memory/MemoryNeed.h"
-#include "imaging/memory/PhotoWorkNeed.h"
-#include "imaging/memory/PhotoMemoryBudgetInternal.h"
-#include "imaging/memory/PixelMemoryPool.h"
+#include "memory/PhotoMemoryBudget.h"
+#include "memory/MemoryNeed.h"
+#include "memory/PhotoWorkNeed.h"
+#include "memory/PhotoMemoryBudgetInternal.h"
+#include "memory/PixelMemoryPool.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 

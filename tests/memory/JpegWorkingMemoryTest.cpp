@@ -4,7 +4,7 @@
 #include <QCryptographicHash>
 
 #include "formats/codec/ImageDecoder.h"
-#include "formats/jpeg/JpegWorkingMemory.h"
+#include "memory/JpegWorkingMemory.h"
 #include "formats/photo/OpenImageDecoder.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"

@@ -1,4 +1,4 @@
-#include "imaging/memory/PixelMemoryPool.h"
+#include "memory/PixelMemoryPool.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/ProcessReservations.h"
+#include "memory/ProcessReservations.h"
 
 #include <malloc.h>
 #include <pthread.h>

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/KeptMemory.h"
+#include "memory/KeptMemory.h"
 
 // Freed blocks of memory mapped from the system, kept while a session lives to be handed
 // to the next request they fit: a block mapped afresh costs a page fault and a page of

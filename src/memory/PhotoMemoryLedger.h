@@ -10,8 +10,8 @@
 #include <set>
 #include <utility>
 
-#include "imaging/memory/MemoryNeed.h"
-#include "imaging/memory/PhotoMemoryBudget.h"
+#include "memory/MemoryNeed.h"
+#include "memory/PhotoMemoryBudget.h"
 
 // The one judge of whether the machine has room for a photo's work, and the count of the
 // memory the program's decoded pictures hold together: the photo shown, the strip's

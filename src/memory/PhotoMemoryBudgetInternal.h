@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "imaging/memory/PhotoMemoryBudget.h"
+#include "memory/PhotoMemoryBudget.h"
 
 namespace PhotoMemoryBudgetInternal {
 
