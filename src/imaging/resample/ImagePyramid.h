@@ -8,7 +8,7 @@
 #include "imaging/model/BVResult.h"
 #include "imaging/model/Image.h"
 #include "imaging/model/IntRect.h"
-#include "platform/KeptMemory.h"
+#include "memory/KeptMemory.h"
 #include "threads/WorkersRun.h"
 
 namespace ImageResize {

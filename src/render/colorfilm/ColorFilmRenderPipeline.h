@@ -1,7 +1,7 @@
 #pragma once
 
 #include "parameters/ParameterMap.h"
-#include "platform/KeptMemory.h"
+#include "memory/KeptMemory.h"
 #include "render/framework/RenderPipeline.h"
 #include "render/layers/LayerComposition.h"
 

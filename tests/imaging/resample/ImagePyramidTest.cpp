@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "imaging/model/SingleChannelImage.h"
-#include "platform/KeptMemory.h"
+#include "memory/KeptMemory.h"
 #include "support/AddressSpaceLimit.h"
 #include "threads/WorkerPool.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "filters/CreateFilter.h"
-#include "platform/KeptMemory.h"
+#include "memory/KeptMemory.h"
 #include "parameters/FourCharCode.h"
 #include "parameters/ParameterCodes.h"
 #include "parameters/ParameterRegistry.h"

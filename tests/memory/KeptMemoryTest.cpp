@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "platform/KeptMemory.h"
-#include "platform/MappedBlockCache.h"
+#include "memory/KeptMemory.h"
+#include "memory/MappedBlockCache.h"
 
 // A holder of pictures asked to give back lets go of them into a cache of freed blocks that
 // was asked before it, as a texture's pixels go back to the pixel pool: the give-back ends
