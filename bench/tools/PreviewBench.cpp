@@ -2,10 +2,15 @@
 // photo in the stand-alone host, the product's filter with a busy setting, the preview
 // scene in a 1920 x 1080 view zoomed to fit.
 //
-//   bench_PreviewBench --photo=busy24.jpg [--double-exposure=other.jpg] [benchmark options]
+//   bench_PreviewBench --photo=busy24.jpg [--double-exposure=other.jpg] [--count=16 --save=640]
+//                      [benchmark options]
 //
 // --double-exposure lays another photo over it, as the double-exposure button does: the
 // render's setup then reads that photo as a layer texture.
+// --save saves, once the photo is shown and its preview drawn, the photo and count - 1
+// copies of it (the copies with the busy setting alone) as the save dialog does, at a
+// longer side of that many pixels or at Original size; it prints how many were written and
+// the save's lines, and ends with 1 unless every photo was written.
 //
 // (bench_MakeBenchInputs --photo busy24.jpg --size 6000x4000 ... writes such a photo.)
 // Times are from the redraw step a parameter change leads to (FilterStep1), not from the
@@ -20,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <QThread>
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
@@ -30,14 +37,19 @@
 #include <vector>
 
 #include "HeadlessMeasurement.h"
+#include "PhotoCopies.h"
 #include "bridge/CreateGeneralFilter.h"
 #include "bridge/GeneralFilter.h"
 #include "dialog/preview/Preview.h"
 #include "dialog/preview/PreviewTile.h"
 #include "dialog/preview/PreviewView.h"
+#include "dialog/preview/TileRenderer.h"
 #include "filters/CreateFilter.h"
 #include "host/StandaloneHostAdapter.h"
 #include "imaging/model/Image.h"
+#include "output/batch/RenderAndSaveToDisk.h"
+#include "output/batch/RenderAndSaveToDiskDelegate.h"
+#include "output/host/ImageRecord.h"
 #include "parameters/ParameterCodes.h"
 #include "product/effects/DoubleExposureLayers.h"
 #include "support/BusyFilmParameters.h"
@@ -54,9 +66,9 @@ struct PreviewSetup
     std::unique_ptr<PreviewView> view;
     int change = 0;
 
-    bool Load(const QString& photo, const QString& doubleExposure)
+    bool Load(const QStringList& photos, const QString& doubleExposure)
     {
-        host.AddFiles({photo});
+        host.AddFiles(photos);
         bool pyramidDone = false;
         QObject::connect(&host.Pyramid(), &ImagePyramid::PyramidCompleted, [&] { pyramidDone = true; });
         if (!host.SetCurrentImage(host.GetImageIds().first(), true))
@@ -64,6 +76,11 @@ struct PreviewSetup
         Pump([&] { return pyramidDone; });
         bridge.reset(static_cast<GeneralFilter*>(CreateGeneralFilter(&host, OmbrelFilterType)));
         bridge->currentParameters = BusyProductParameters(bridge->currentParameters);
+        for (const int id : host.GetImageIds()) {
+            ImageRecord record = host.GetImageRecord(id);
+            record.parameters = bridge->currentParameters;
+            host.SetImageRecord(id, record);
+        }
         if (!doubleExposure.isEmpty())
             bridge->currentParameters.insert(ParameterCodes::MultipleExposureLayers,
                                              DoubleExposureLayers({QFileInfo(doubleExposure).absoluteFilePath()}));
@@ -83,6 +100,10 @@ struct PreviewSetup
         Pump([&] { return preview->Zoom() > 0.0; });
         // The first paint lays the photo out for the renderer.
         view->viewport()->repaint();
+        const int shown = host.GetCurrentImageIndex();
+        ImageRecord record = host.GetImageRecord(shown);
+        record.parameters = bridge->currentParameters;
+        host.SetImageRecord(shown, record);
         return true;
     }
 
@@ -109,6 +130,56 @@ struct PreviewSetup
 };
 
 PreviewSetup* setup = nullptr;
+
+// The save dialog's save at one output size, into a folder of its own.
+class SavingDelegate : public RenderAndSaveToDiskDelegate
+{
+public:
+    SavingDelegate(const QString& folder, int size) : RenderAndSaveToDiskDelegate(nullptr, folder, "_ombrel"), size(size)
+    {
+    }
+    int GetOutputSize() override { return size; }
+    void EndRendering(QString& messages) override
+    {
+        RenderAndSaveToDiskDelegate::EndRendering(messages);
+        lines = messages;
+    }
+
+    QString lines;
+
+private:
+    int size;
+};
+
+// Saves every photo of the window as its save dialog does, once the preview is drawn; 0
+// when every one was written.
+int SaveEveryPhoto(PreviewSetup& window, const QString& sizeText)
+{
+    const bool original = sizeText.compare(QLatin1String("Original"), Qt::CaseInsensitive) == 0;
+    const int size = original ? 0 : sizeText.toInt();
+    if (!original && size < 1) {
+        std::fprintf(stderr, "--save takes Original or a number of pixels, not \"%s\"\n", qPrintable(sizeText));
+        return 2;
+    }
+    // The preview's whole picture drawn, as the user sees the photo before choosing Save.
+    window.WaitUntilIdle();
+    bool drawn = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(&window.preview->Renderer(), &TileRenderer::FullResCompleted, [&] { drawn = true; });
+    window.preview->RunFilterStep1();
+    Pump([&] { return drawn; });
+    QObject::disconnect(connection);
+    window.WaitUntilIdle();
+    QTemporaryDir folder;
+    SavingDelegate delegate(folder.path(), size);
+    const QList<int> ids = window.host.GetImageIds();
+    RenderAndSaveToDisk(&window.host, &delegate, ids, OmbrelFilterType);
+    std::printf("saved %d of %d at %s\n", delegate.WrittenCount(), int(ids.size()), qPrintable(sizeText));
+    if (!delegate.lines.isEmpty())
+        std::printf("%s\n", qPrintable(delegate.lines.trimmed()));
+    std::fflush(stdout);
+    return delegate.WrittenCount() == ids.size() ? 0 : 1;
+}
 
 // From the redraw step to the first signal of `signal`'s kind.
 template <typename Signal, typename Sender>
@@ -192,13 +263,23 @@ int main(int argc, char** argv)
 {
     const QString photo = TakeOption(argc, argv, "--photo=");
     const QString doubleExposure = TakeOption(argc, argv, "--double-exposure=");
+    const QString count = TakeOption(argc, argv, "--count=");
+    const QString save = TakeOption(argc, argv, "--save=");
     const auto app = MakeHeadlessApplication(argc, argv);
     if (photo.isEmpty() || !QFileInfo(photo).isFile()) {
-        std::fprintf(stderr, "usage: %s --photo=photo.jpg [--double-exposure=other.jpg] [benchmark options]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s --photo=photo.jpg [--double-exposure=other.jpg] [--count=16 --save=640] "
+                     "[benchmark options]\n",
+                     argv[0]);
         return 2;
     }
+    const PhotoCopies photos({QFileInfo(photo).absoluteFilePath()}, std::max(count.toInt(), 1));
+    if (!photos.Made()) {
+        std::fprintf(stderr, "cannot copy the photo for --count=%s\n", qPrintable(count));
+        return 1;
+    }
     PreviewSetup preview;
-    if (!preview.Load(photo, doubleExposure)) {
+    if (!preview.Load(photos.paths, doubleExposure)) {
         std::fprintf(stderr, "cannot load %s\n", qPrintable(photo));
         return 1;
     }
@@ -206,6 +287,8 @@ int main(int argc, char** argv)
     const IntRect photoRect = preview.host.GetFilterRect();
     std::printf("%dx%d photo, view %dx%d, zoom %.4f, %d pool threads\n", photoRect.Width(), photoRect.Height(),
                 preview.view->width(), preview.view->height(), preview.preview->Zoom(), WorkerPool::Shared().Threads());
+    if (!save.isEmpty())
+        return SaveEveryPhoto(preview, save);
 
     RegisterMeasurement("ToFirstQuickPicture", ToFirstQuickPicture)->UseManualTime()->Unit(benchmark::kMillisecond);
     RegisterMeasurement("ToFullPicture", ToFullPicture)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -580,6 +580,15 @@ BVResult StandaloneHostAdapter::GetScaledImage(Image<unsigned char>& destination
     if (destination.Bounds().IsEmpty())
         return BVResult::Success;
     const IntRect destinationRect(0, 0, size.x, size.y);
+    // Levels that gave way to other work (a save) are built again in the background, a
+    // larger level serving meanwhile.
+    if (pyramid.LevelsGivenBack())
+        QMetaObject::invokeMethod(
+            this, [this] {
+                if (pyramid.LevelsGivenBack())
+                    BuildImagePyramid();
+            },
+            Qt::QueuedConnection);
     const boost::shared_ptr<Image<unsigned char>> source =
         pyramid.currentLevel != 0 ? pyramid.GetLevelForRect(destinationRect) : ScaledImageSource();
     if (!source)

@@ -43,8 +43,12 @@ void KeptMemory::GiveBack()
     {
         Keepers& keepers = Registered();
         const std::lock_guard<std::mutex> guard(keepers.lock);
-        for (const Registration* keeper : keepers.registered)
-            keeper->giveBack();
+        // Twice round: what a holder of pictures lets go of may be kept by a keeper of freed
+        // blocks asked before it, which gives it back the second time.
+        for (int round = 0; round < 2; ++round) {
+            for (const Registration* keeper : keepers.registered)
+                keeper->giveBack();
+        }
     }
     // The allocator keeps the free pages of its arenas for the next allocation.
     malloc_trim(0);

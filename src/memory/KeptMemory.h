@@ -27,6 +27,7 @@ public:
         friend class KeptMemory;
     };
 
-    // Has every registered keeper, and the allocator, give back what it keeps now.
+    // Has every registered keeper, and the allocator, give back what it keeps now, what one
+    // keeper lets go of into another's keeping included.
     static void GiveBack();
 };

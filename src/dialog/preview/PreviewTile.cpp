@@ -81,6 +81,7 @@ PreviewTile::~PreviewTile()
         run->Cancel();
         run.reset();
     }
+    rendering = RendersUnderWay::Mark();
 }
 
 int PreviewTile::EffectiveScale() const
@@ -221,6 +222,7 @@ bool PreviewTile::Start()
     workImageFetched = false;
 
     RenderPipeline<unsigned char>& pipeline = *bridge.filter->PipelineUChar();
+    rendering = pipeline.BeginRender();
     pipeline.PrepareRender(&context);
     stages = pipeline.GetStages();
     totalWeight = 0.0;
@@ -233,6 +235,7 @@ bool PreviewTile::Start()
     errorReported = false;
     startedGeneration = generation;
     RunNextStage();
+    EndRenderingWhenIdle();
     return true;
 }
 
@@ -254,8 +257,10 @@ bool PreviewTile::CancelAndCheck()
     if (!run->IsFinished())
         CancelRun();
     const bool running = !run->IsFinished();
-    if (!running)
+    if (!running) {
         busy = false;
+        EndRenderingWhenIdle();
+    }
     return running;
 }
 
@@ -284,6 +289,7 @@ void PreviewTile::OnRunCanceled()
     if (!run || !run->IsCanceled())
         return;
     StopRender();
+    EndRenderingWhenIdle();
 }
 
 void PreviewTile::StopRender()
@@ -296,6 +302,13 @@ void PreviewTile::advanceStage()
 {
     if (AcceptFinishedStage())
         RunNextStage();
+    EndRenderingWhenIdle();
+}
+
+void PreviewTile::EndRenderingWhenIdle()
+{
+    if (!IsBusy())
+        rendering = RendersUnderWay::Mark();
 }
 
 bool PreviewTile::AcceptFinishedStage()

@@ -17,6 +17,7 @@
 #include "render/framework/RenderContext.h"
 #include "render/framework/RenderStage.h"
 #include "render/framework/RenderStageRun.h"
+#include "render/framework/RendersUnderWay.h"
 
 class GeneralFilter;
 class IHostAdapter;
@@ -102,6 +103,9 @@ private:
     void FinishRender();
     void ReportError(BVResult result);
     void StopRender();
+    // Ends the mark of the render under way once the tile is idle: what the pipeline keeps
+    // may then give way.
+    void EndRenderingWhenIdle();
     // Skips the running stage's tasks not yet started (the running ones stop at their
     // abort test); a first cancel is heard from the event loop, as the stage's end is.
     void CancelRun();
@@ -118,6 +122,9 @@ private:
     IntRect renderRect;
     IntRect displayRect;
     PreviewRenderAbortTester abortTester;
+    // Held from the start of a render until the tile is idle again, the stage that ran last
+    // ended.
+    RendersUnderWay::Mark rendering;
     // The running stage: its tasks, progress sinks and run.
     std::unique_ptr<RenderStageRun<unsigned char>> run;
     std::vector<boost::shared_ptr<RenderStage<unsigned char>>> stages;

@@ -70,6 +70,7 @@ BVResult ImagePyramid::Build(boost::shared_ptr<Image<unsigned char>> image,
     // The levels about to be replaced may still be written by a run nobody reset; and a
     // finished run's result belongs to the photo before.
     Stop();
+    SetComplete(false);
     run = WorkersRun();
     try {
         buildMasks = bool(mask);
@@ -115,6 +116,7 @@ void ImagePyramid::advancePyramid()
     if (currentLevel >= int(levels.size())) {
         tileJobs.clear();
         maskTileJobs.clear();
+        SetComplete(true);
         emit PyramidCompleted();
         return;
     }
@@ -165,6 +167,7 @@ void ImagePyramid::Discard()
     ++levelRuns;
     run.Cancel();
     WaitServingEvents([this](int milliseconds) { return run.WaitFor(milliseconds); }, {});
+    SetComplete(false);
     currentLevel = 0;
     levels.clear();
     maskLevels.clear();
@@ -182,6 +185,7 @@ void ImagePyramid::Reset()
 
 boost::shared_ptr<Image<unsigned char>> ImagePyramid::GetLevelForRect(const IntRect& request) const
 {
+    const std::lock_guard<std::mutex> guard(levelsLock);
     if (levels.empty())
         return nullptr;
     const int finished = std::max(currentLevel - 1, 0);
@@ -192,7 +196,38 @@ boost::shared_ptr<Image<unsigned char>> ImagePyramid::GetLevelForRect(const IntR
         const double steps = std::floor(double(Log2(ShorterSide(bounds))) - double(Log2(requestSide)));
         level = steps < 0 ? 0 : int(std::min(steps, double(finished)));
     }
-    if (request.IsEmpty() || request.IsInside(bounds))
-        return levels[size_t(level)];
-    return levels[0];
+    if (!request.IsEmpty() && !request.IsInside(bounds))
+        return levels[0];
+    while (level > 0 && !levels[size_t(level)])
+        --level;
+    return levels[size_t(level)];
+}
+
+bool ImagePyramid::LevelsGivenBack() const
+{
+    const std::lock_guard<std::mutex> guard(levelsLock);
+    return givenBack;
+}
+
+void ImagePyramid::SetComplete(bool value)
+{
+    const std::lock_guard<std::mutex> guard(levelsLock);
+    complete = value;
+    givenBack = false;
+}
+
+void ImagePyramid::GiveBackLevels()
+{
+    const std::lock_guard<std::mutex> guard(levelsLock);
+    if (!complete)
+        return;
+    // A level a tile still reads is held beside the pyramid's pointer; no one takes a new
+    // hold of a level but under the lock.
+    for (size_t level = 1; level < levels.size(); ++level) {
+        boost::shared_ptr<Image<unsigned char>>& picture = levels[level];
+        if (picture && picture.use_count() == 1) {
+            picture.reset();
+            givenBack = true;
+        }
+    }
 }

@@ -2,11 +2,13 @@
 
 #include <QObject>
 #include <boost/shared_ptr.hpp>
+#include <mutex>
 #include <vector>
 
 #include "imaging/model/BVResult.h"
 #include "imaging/model/Image.h"
 #include "imaging/model/IntRect.h"
+#include "memory/KeptMemory.h"
 #include "threads/WorkersRun.h"
 
 namespace ImageResize {
@@ -24,6 +26,11 @@ template <typename T> struct ScaleTileData;
 // Levels below currentLevel are finished and never written again, so the GUI thread may
 // read them while the next level is being computed. The owner resets the pyramid before
 // it builds it again and before the photo's pixels go away.
+//
+// A complete pyramid's reduced image levels give way where memory is short (KeptMemory), asked on
+// any thread: those that nothing but the pyramid holds go, a level a preview tile is
+// reading stays, and GetLevelForRect answers with a larger level that is left (level 0,
+// the photo, never goes). LevelsGivenBack tells the owner to build them again.
 class ImagePyramid : public QObject
 {
     Q_OBJECT
@@ -50,8 +57,12 @@ public:
 
     // The smallest finished level whose shorter side still reaches the request's, or
     // level 0 for a request that is empty of finished levels or reaches beyond level 0.
-    // Asked only while currentLevel is not 0.
+    // Asked only while currentLevel is not 0. A level given way is answered by the
+    // smallest larger level left.
     boost::shared_ptr<Image<unsigned char>> GetLevelForRect(const IntRect& request) const;
+
+    // Whether levels of the complete pyramid gave way since it was built.
+    bool LevelsGivenBack() const;
 
     // The number of levels for a photo whose shorter side is shorterSide pixels.
     static int LevelCount(int shorterSide);
@@ -75,6 +86,10 @@ public slots:
 private:
     void Discard();
     void StartLevel();
+    // Marks the pyramid complete or not; while it is, its reduced levels may give way.
+    void SetComplete(bool value);
+    // Drops the reduced levels of a complete pyramid that nothing else holds.
+    void GiveBackLevels();
 
     std::vector<boost::shared_ptr<ImageResize::ScaleTileData<unsigned char>>> tileJobs;
     std::vector<boost::shared_ptr<ImageResize::ScaleTileData<unsigned char>>> maskTileJobs;
@@ -86,4 +101,11 @@ private:
     // only while it is still the level being built.
     unsigned levelRuns = 0;
     bool buildMasks = false;
+    // Guards the image levels' pointers while the pyramid is complete, when a give-back on
+    // another thread may drop them, and complete and givenBack.
+    mutable std::mutex levelsLock;
+    bool complete = false;
+    bool givenBack = false;
+    // Last: no give-back is asked of a pyramid half made or half destroyed.
+    KeptMemory::Registration keeper{[this] { GiveBackLevels(); }};
 };

@@ -393,6 +393,8 @@ BVResult RenderFullSize(const FullSizeRenderRequest& request, RenderPipeline<T>&
     // Everything the driver allocates itself (masks, tile and input images, task lists)
     // ends here as a result: the caller is a Qt slot that must never see an exception.
     try {
+        // Every tile runs every stage: what the pipeline keeps for its tiles stays until the last.
+        const RendersUnderWay::Mark rendering = pipeline.BeginRender();
         FullSizeRenderer<T> renderer(request, pipeline);
         return renderer.Render();
     } catch (const std::bad_alloc&) {

@@ -78,6 +78,13 @@ QStringList ColorFilmRenderPipeline<T>::ReadInPart() const
 }
 
 template <typename T>
+void ColorFilmRenderPipeline<T>::LetGoOfKeptPictures()
+{
+    for (LayerComposition* composition : {&textureAndFrameLayers, &multipleExposureLayers, &lightLeakLayers})
+        composition->LetGoOfTextures();
+}
+
+template <typename T>
 bool ColorFilmRenderPipeline<T>::LaysLayers(int, const ParameterMap&) const
 {
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "parameters/ParameterMap.h"
+#include "memory/KeptMemory.h"
 #include "render/framework/RenderPipeline.h"
 #include "render/layers/LayerComposition.h"
 
@@ -8,7 +9,8 @@
 // compositions from the render's parameters, then the main stage that renders the film
 // steps in parallel tiles. The compositions are shared by the tasks of a render without a
 // lock (the setup stage finishes before any main task exists), so a pipeline serves one
-// render at a time.
+// render at a time. The textures its layers read are kept for the next render, and give
+// way between renders where memory is short (KeptMemory): the next render reads them again.
 template <typename T>
 class ColorFilmRenderPipeline : public RenderPipeline<T>
 {
@@ -39,6 +41,13 @@ public:
     LayerComposition textureAndFrameLayers;
     LayerComposition multipleExposureLayers;
     LayerComposition lightLeakLayers;
+
+private:
+    // Lets go of the textures of the three compositions.
+    void LetGoOfKeptPictures();
+
+    KeptMemory::Registration keptTextures{
+        [this] { this->renders.WhileNone([this] { LetGoOfKeptPictures(); }); }};
 };
 
 extern template class ColorFilmRenderPipeline<unsigned char>;

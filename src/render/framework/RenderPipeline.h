@@ -7,6 +7,7 @@
 #include "imaging/model/IntRect.h"
 #include "parameters/ParameterMap.h"
 #include "render/framework/RenderContext.h"
+#include "render/framework/RendersUnderWay.h"
 #include "render/framework/StepMemory.h"
 
 template <typename T>
@@ -61,8 +62,14 @@ public:
     // Those of LeftOut whose layer is in the picture, read without something of its file.
     virtual QStringList ReadInPart() const { return QStringList(); }
 
+    // A render of the pipeline under way while the mark lives: taken by whoever runs its
+    // stages, before the first and until the last has ended, so that what the pipeline keeps
+    // for the next render is let go of only between renders.
+    RendersUnderWay::Mark BeginRender() { return renders.Begin(); }
+
 protected:
     RenderPipeline() = default;
 
     std::vector<StagePointer> stages;
+    RendersUnderWay renders;
 };

@@ -178,6 +178,12 @@ void LayerComposition::LoadTextures(LayerAbsolutePaths absolutePaths, const std:
     }
 }
 
+void LayerComposition::LetGoOfTextures()
+{
+    for (const boost::shared_ptr<SingleLayer>& layer : layers)
+        layer->LetGoOfTexture();
+}
+
 void LayerComposition::TellReadInPart(const SingleLayer& layer)
 {
     if (layer.readInPart.isEmpty() || readInPart.contains(layer.readInPart))

@@ -79,6 +79,9 @@ public:
     // once cancel (null for none) is set, and its layer then fails without a reason.
     void LoadTextures(LayerAbsolutePaths absolutePaths = LayerAbsolutePaths::Refused,
                       const std::atomic<bool>* cancel = nullptr);
+    // Lets go of every texture loaded (SingleLayer::LetGoOfTexture): the next LoadTextures
+    // reads them again.
+    void LetGoOfTextures();
 
     // What LoadTextures left out of what the composition's text asks for, each a phrase
     // once: the composition refused whole for its size (it is then empty), each file a

@@ -92,6 +92,14 @@ void SingleLayer::LoadTexture(const QString& path, const std::atomic<bool>* canc
     LeaveOut(read.why);
 }
 
+void SingleLayer::LetGoOfTexture()
+{
+    if (!textureLoaded)
+        return;
+    texture.reset();
+    textureLoaded = false;
+}
+
 void SingleLayer::LeaveOut(const QString& why)
 {
     texture = MakeSubstituteTexture();

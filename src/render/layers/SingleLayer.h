@@ -72,6 +72,10 @@ public:
     // found damaged or refused for what it holds, which no new try changes.
     void LoadTexture(const QString& path, const std::atomic<bool>* cancel = nullptr);
 
+    // Lets go of the texture loaded, keeping what the layer is: the next LoadTexture reads
+    // it again. A texture that could not be read stays left out as it was.
+    void LetGoOfTexture();
+
     // Leaves the layer out of this render: a fully transparent substitute, invisible and
     // not loaded, with why as its failure.
     void LeaveOut(const QString& why);

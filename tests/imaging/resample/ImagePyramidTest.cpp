@@ -2,10 +2,14 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <boost/weak_ptr.hpp>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 #include "imaging/model/SingleChannelImage.h"
+#include "memory/KeptMemory.h"
 #include "support/AddressSpaceLimit.h"
 #include "threads/WorkerPool.h"
 
@@ -193,6 +197,43 @@ TEST(ImagePyramidTest, ChoosesTheSmallestFinishedLevelThatIsLargeEnough)
     }
     pyramid.currentLevel = 0;
     pyramid.levels.clear();
+}
+
+// Where a save finds too little room, a complete pyramid's reduced levels give way (asked on
+// the save's reading thread): those only the pyramid holds go, the one a preview tile still
+// reads stays, and the level asked for is answered with the smallest larger one left.
+// Built again, it is whole.
+TEST(ImagePyramidTest, ReducedLevelsNothingElseHoldsGiveWayWhenMemoryIsShort)
+{
+    ImagePyramid pyramid;
+    QSignalSpy completed(&pyramid, &ImagePyramid::PyramidCompleted);
+    const boost::shared_ptr<Image<unsigned char>> photo = FlatImage(512, 512, 40);
+    ASSERT_EQ(pyramid.Build(photo, nullptr), BVResult(BVResult::Success));
+    ASSERT_TRUE(completed.count() == 1 || completed.wait(10000));
+    ASSERT_EQ(pyramid.levels.size(), 5u);
+    std::vector<boost::weak_ptr<Image<unsigned char>>> levels(pyramid.levels.begin(), pyramid.levels.end());
+    boost::shared_ptr<Image<unsigned char>> read = pyramid.GetLevelForRect(IntRect(0, 0, 256, 256));
+    ASSERT_EQ(read, pyramid.levels[1]);
+    const IntRect quarter(0, 0, 128, 128);
+    ASSERT_EQ(pyramid.GetLevelForRect(quarter), pyramid.levels[2]);
+
+    std::thread([] { KeptMemory::GiveBack(); }).join();
+    EXPECT_TRUE(pyramid.LevelsGivenBack());
+    EXPECT_FALSE(levels[0].expired());
+    EXPECT_FALSE(levels[1].expired());
+    for (size_t level = 2; level < levels.size(); ++level)
+        EXPECT_TRUE(levels[level].expired()) << level;
+    EXPECT_EQ(pyramid.GetLevelForRect(quarter), read);
+    read.reset();
+
+    ASSERT_EQ(pyramid.Build(photo, nullptr), BVResult(BVResult::Success));
+    EXPECT_FALSE(pyramid.LevelsGivenBack());
+    ASSERT_TRUE(completed.count() == 2 || completed.wait(10000));
+    for (size_t level = 0; level < pyramid.levels.size(); ++level) {
+        ASSERT_TRUE(pyramid.levels[level]) << level;
+        EXPECT_TRUE(AllSamplesAre(*pyramid.levels[level], 40)) << level;
+    }
+    EXPECT_EQ(pyramid.GetLevelForRect(quarter), pyramid.levels[2]);
 }
 
 } // namespace

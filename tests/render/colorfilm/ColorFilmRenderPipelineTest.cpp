@@ -3,11 +3,14 @@
 #include <QImage>
 #include <algorithm>
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 #include <initializer_list>
 #include <limits>
+#include <thread>
 #include <utility>
 
 #include "filters/CreateFilter.h"
+#include "memory/KeptMemory.h"
 #include "parameters/FourCharCode.h"
 #include "parameters/ParameterCodes.h"
 #include "parameters/ParameterRegistry.h"
@@ -17,6 +20,7 @@
 #include "render/colorfilm/ColorFilmRenderPipeline.h"
 #include "render/colorfilm/FilmPipelineDriver.h"
 #include "render/colorfilm/SetupRenderStage.h"
+#include "render/framework/RendersUnderWay.h"
 #include "render/framework/TileRenderStageTask.h"
 #include "render/layers/LayerComposition.h"
 #include "render/steps/EffectSizes.h"
@@ -52,6 +56,20 @@ ParameterMap BusySetting()
                                 {HalationSpread, 30.0}, {GrainStrength, 80.0}, {GrainColorVariation, 40},
                                 {VignetteAmount, 60}, {VignetteDistortionAmount, 40}, {DustAmount, 70},
                                 {ScratchAmount, 60}, {RandomSeed, 1234}, {ImageResize, 0.9}, {OutputIntensity, 80}});
+}
+
+// The busy setting with the photo at path laid over at half opacity, as a double exposure
+// names the user's own photo: by its absolute path.
+ParameterMap BusySettingWithDoubleExposure(const QString& path)
+{
+    LayerComposition exposure;
+    exposure.AddLayer();
+    exposure.layers[0]->SetTextureFile(path);
+    exposure.layers[0]->visible = true;
+    exposure.layers[0]->opacity = 0.5f;
+    ParameterMap parameters = BusySetting();
+    parameters.insert(MultipleExposureLayers, exposure.ToString());
+    return parameters;
 }
 
 // Every sample value from 0 to fullScale appears somewhere in the picture.
@@ -351,13 +369,7 @@ TEST(ColorFilmRenderPipeline, LayersBlendTheSameWhateverTheTiling)
             second.setPixel(x, y, qRgb(x * 2, 255 - y * 3, (x * y) % 256));
     const QString path = folder.filePath("second.png");
     ASSERT_TRUE(second.save(path));
-    LayerComposition exposure;
-    exposure.AddLayer();
-    exposure.layers[0]->SetTextureFile(path);
-    exposure.layers[0]->visible = true;
-    exposure.layers[0]->opacity = 0.5f;
-    ParameterMap parameters = BusySetting();
-    parameters.insert(MultipleExposureLayers, exposure.ToString());
+    ParameterMap parameters = BusySettingWithDoubleExposure(path);
 
     SettingsSandbox settings;
     const boost::shared_ptr<Filter> filter = CreateFilter(ColorFilmFilterType);
@@ -366,6 +378,39 @@ TEST(ColorFilmRenderPipeline, LayersBlendTheSameWhateverTheTiling)
     EXPECT_EQ(CountDifferentSamples(Render(*filter->PipelineUChar(), photo, parameters, 6), one), 0);
     parameters.insert(MultipleExposureLayers, LayerComposition().ToString());
     EXPECT_GT(CountDifferentSamples(Render(*filter->PipelineUChar(), photo, parameters, 6), one), 0);
+}
+
+// The texture a render read is kept for the next render, and gives way to work that is
+// short of memory (a photo judged on another thread) only between renders: the stages of a
+// render under way read it without a lock. The render after it reads it again and blends the
+// same.
+TEST(ColorFilmRenderPipeline, KeptTexturesGiveWayOnlyBetweenRenders)
+{
+    TempFolder folder;
+    QImage second(90, 60, QImage::Format_RGB888);
+    second.fill(qRgb(200, 40, 90));
+    const QString path = folder.filePath("second.png");
+    ASSERT_TRUE(second.save(path));
+    const ParameterMap parameters = BusySettingWithDoubleExposure(path);
+
+    SettingsSandbox settings;
+    const boost::shared_ptr<Filter> filter = CreateFilter(ColorFilmFilterType);
+    RenderPipeline<unsigned char>& pipeline = *filter->PipelineUChar();
+    const LayerComposition& kept = static_cast<ColorFilmRenderPipeline<unsigned char>&>(pipeline).multipleExposureLayers;
+    const Image<unsigned char> photo = Photo<unsigned char>(120, 80, 255);
+    const Image<unsigned char> first = Render(pipeline, photo, parameters, 2);
+    for (const bool underWay : {true, false}) {
+        SCOPED_TRACE(underWay ? "a render under way" : "between renders");
+        if (!kept.layers.at(0)->textureLoaded)
+            Render(pipeline, photo, parameters, 2);
+        ASSERT_TRUE(kept.layers.at(0)->textureLoaded);
+        const boost::weak_ptr<Image<unsigned char>> texture = kept.layers.at(0)->texture;
+        const RendersUnderWay::Mark rendering = underWay ? pipeline.BeginRender() : RendersUnderWay::Mark();
+        std::thread([] { KeptMemory::GiveBack(); }).join();
+        EXPECT_EQ(texture.expired(), !underWay);
+        EXPECT_EQ(kept.layers.at(0)->textureLoaded, underWay);
+    }
+    EXPECT_EQ(CountDifferentSamples(Render(pipeline, photo, parameters, 2), first), 0);
 }
 
 // Setting files are outside input: whatever numbers they hold, a render finishes.
