@@ -212,6 +212,10 @@ if ((${#as_owner[@]} == 0)); then
   record=$prefix/etc/xdg/Caskel/Ombrel.conf
   [[ $(realpath -m -- "$prefix") != /usr ]] || record=${DESTDIR:-}/etc/xdg/Caskel/Ombrel.conf
   record_before=$(stat -c %i -- "$record" 2>/dev/null || true)
+  # The record may stay as it was where an earlier stopped install wrote the same one: the
+  # program folder tells whether this one then put anything in place.
+  program_folder=$prefix/lib/Caskel/Ombrel
+  program_folder_before=$(stat -c '%i %.9Z' -- "$program_folder" 2>/dev/null || true)
   # The default layout is installed as root's staged install installs it (install-owners-stage.sh
   # says how): staged by this user's cmake --install, judged, recorded and copied whole or not at
   # all by brevane-install, which says what a stop or a full disk left. A package manager's
@@ -227,10 +231,11 @@ if ((${#as_owner[@]} == 0)); then
   fi
   # What a stopped or failed install left, and what removes it, in words.
   what_the_install_left() {
-    local uninstaller=$prefix/lib/Caskel/Ombrel/brevane-uninstall
+    local uninstaller=$program_folder/brevane-uninstall
     if [[ $(build_setting OMBREL_INSTALL_UNINSTALLER:BOOL) == OFF ]]; then
       echo "A package manager's layout keeps no record: what it wrote so far lies in $prefix."
-    elif [[ $(stat -c %i -- "$record" 2>/dev/null || true) == "$record_before" ]]; then
+    elif [[ $(stat -c %i -- "$record" 2>/dev/null || true) == "$record_before" &&
+      $(stat -c '%i %.9Z' -- "$program_folder" 2>/dev/null || true) == "$program_folder_before" ]]; then
       echo "It wrote nothing."
     elif [[ -n "${DESTDIR:-}" ]]; then
       echo "What it staged so far lies in $prefix: mend what stopped it and stage again."

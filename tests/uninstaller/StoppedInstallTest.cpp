@@ -185,6 +185,25 @@ TEST(StoppedInstall, AStoppedScriptSaysWhatTheInstallLeftAsItIsThen)
     }
 }
 
+// scripts/install.sh stopped once its moves have begun says what they left, also where an
+// earlier install, stopped at its copy, left the same record as this one writes first: the
+// record then stays as it was, and the line said "It wrote nothing." over a program folder the
+// moves had filled.
+TEST(StoppedInstall, AScriptStoppedInItsMovesNeverSaysItWroteNothing)
+{
+    const InstallWay& script = InstallWays[1];
+    UninstallSandbox sandbox;
+    const QString first = InstallStoppedAt(sandbox, script, "lib/Caskel/Ombrel/.installing");
+    ASSERT_TRUE(sandbox.Exists("prefix/etc/xdg/Caskel/Ombrel.conf")) << first.toStdString();
+    ASSERT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel/ombrel")) << first.toStdString();
+
+    const QString second = InstallStoppedAt(sandbox, script, "lib/Caskel/Ombrel/ombrel").simplified();
+
+    ASSERT_TRUE(sandbox.Exists("prefix/lib/Caskel/Ombrel/ombrel")) << second.toStdString();
+    EXPECT_FALSE(second.contains("It wrote nothing.")) << second.toStdString();
+    EXPECT_TRUE(second.contains("What it wrote so far is recorded")) << second.toStdString();
+}
+
 // A prefix on a file system that another file fills but for a few MB: the install stops with
 // the disk full, having recorded beforehand what it is to write. The uninstaller comes first and
 // is put in place whole or not at all: a copy cut short by the full disk is removed, so an install
