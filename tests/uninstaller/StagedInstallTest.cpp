@@ -309,7 +309,9 @@ void RecordedWithAnEmptyFileWhereALinkGoes(const UninstallSandbox& sandbox, mode
 // their shortcuts before they were recorded). Each name is judged as it is, a '[' in those
 // beside it included (a list of CMake's took "bin/[a" to the list's end as one name, and judged
 // none of them); a link is the administrator's for holding the same text as the staged one; a
-// folder on the way that is a link, and the private folder's name in the staging, are refused.
+// folder on the way that is a link, a staged link that leads anywhere but into the program
+// folder (it would stand in the prefix as root's, for later installs to write through), and the
+// private folder's name in the staging, are refused.
 TEST(StagedInstall, OnlyWhatTheEarlierInstallMadeIsReplacedOutsideTheProgramFolder)
 {
     struct Case
@@ -326,7 +328,7 @@ TEST(StagedInstall, OnlyWhatTheEarlierInstallMadeIsReplacedOutsideTheProgramFold
         ASSERT_EQ(RunCommand(RecordCommand(sandbox)).exitCode, 0);
         ASSERT_EQ(RunCommand(PlaceCommand(sandbox)).exitCode, 0);
         MakeStaging(sandbox, "this install");
-        sandbox.MakeLink("stage" + sandbox.Path("prefix/bin/ombrel-elsewhere"), "/opt/ombrel");
+        sandbox.MakeLink("stage" + sandbox.Path("prefix/bin/ombrel-elsewhere"), "../lib/Caskel/Ombrel/ombrel");
     };
     const Case cases[] = {
         {"the administrator's file beside staged names with '['",
@@ -374,6 +376,19 @@ TEST(StagedInstall, OnlyWhatTheEarlierInstallMadeIsReplacedOutsideTheProgramFold
              sandbox.MakeLink("prefix/bin", sandbox.Path("outside/bin"));
          },
          "'%1/bin' is a link (to"},
+        {"a staged link that leads out of the program folder, to a place of the system",
+         [](const UninstallSandbox& sandbox) {
+             MakeStaging(sandbox, "this install");
+             sandbox.MakeLink("stage" + sandbox.Path("prefix/share/autostart"), "/etc");
+         },
+         "the staging holds the link 'share/autostart' to '/etc', which leads out of the program folder"},
+        {"a staged link that climbs out of the prefix and back to a program folder's name",
+         [](const UninstallSandbox& sandbox) {
+             MakeStaging(sandbox, "this install");
+             sandbox.MakeLink("stage" + sandbox.Path("prefix/bin/climber"), "../../../../../../../../lib/Caskel/Ombrel/ombrel");
+         },
+         "the staging holds the link 'bin/climber' to '../../../../../../../../lib/Caskel/Ombrel/ombrel', which leads "
+         "out of the program folder"},
         {"the private folder's name in the staging",
          [](const UninstallSandbox& sandbox) {
              MakeStaging(sandbox, "this install");

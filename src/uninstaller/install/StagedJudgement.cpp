@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +82,16 @@ QString StagedJudgement::Refusal(const StagedTree& tree) const
         const QString refusal = target.IsOpen() ? PlaceRefusal(target, entry) : QString();
         if (!refusal.isEmpty())
             return refused + refusal;
+    }
+    // Every link the install makes leads, by a relative text, into the program folder. A staged
+    // link that led elsewhere (to /etc, say, where a layout folder is not there yet) would stand
+    // in the prefix as root's, and whatever installs there later would write through it.
+    for (const StagedTree::Entry& entry : tree.Entries()) {
+        if (entry.kind == StagedTree::Kind::Link && !LeadsIntoProgramFolder(entry.path, entry.linkText))
+            return refused
+                   + QStringLiteral("the staging holds the link '%1' to '%2', which leads out of the program folder, "
+                                    "where every link of the install leads.")
+                         .arg(StagedTree::Shown(entry.path), StagedTree::Shown(entry.linkText));
     }
     if (::geteuid() != 0)
         return QString();
@@ -185,7 +196,20 @@ bool StagedJudgement::LeadsIntoProgramFolder(const std::string& path, const std:
     // absolute text is never the install's, which makes its links relative.
     if (text.empty() || text.front() == '/')
         return false;
-    const QString linkFolder = QStringLiteral("/") + StagedTree::Shown(StagedTree::FolderOf(path));
-    const QString ledTo = QDir::cleanPath(linkFolder + QLatin1Char('/') + StagedTree::Shown(text));
-    return ledTo.startsWith(QStringLiteral("/") + StagedTree::Shown(places_.programFolder) + QLatin1Char('/'));
+    // Name by name from the link's folder below the prefix: a ".." past the prefix leads out of
+    // it, wherever the names after it go.
+    std::vector<std::string> ledTo = StagedTree::NamesOf(StagedTree::FolderOf(path));
+    for (const std::string& name : StagedTree::NamesOf(text)) {
+        if (name.empty() || name == ".")
+            continue;
+        if (name != "..") {
+            ledTo.push_back(name);
+        } else if (ledTo.empty()) {
+            return false;
+        } else {
+            ledTo.pop_back();
+        }
+    }
+    const std::vector<std::string> programFolder = StagedTree::NamesOf(places_.programFolder);
+    return ledTo.size() > programFolder.size() && std::equal(programFolder.begin(), programFolder.end(), ledTo.begin());
 }
