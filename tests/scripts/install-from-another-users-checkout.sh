@@ -270,7 +270,10 @@ PROJECT
 status=0
 output=$(cd "$scratch" && "$checkout/scripts/install.sh" --prefix data-link 2>&1) || status=$?
 ((status != 0)) || fail "a staging whose program data lies behind a link was installed, status 0"
-[[ "$output" == *"lib/Caskel/Ombrel/share' as a link, where the program's own data lies"* ]] ||
+# Judged first as a staged link that leads out of the program folder, or as a link on the way
+# to the program's data: named either way.
+[[ "$output" == *"lib/Caskel/Ombrel/share' as a link, where the program's own data lies"* ||
+  "$output" == *"the link 'lib/Caskel/Ombrel/share' to '$scratch/secret', which leads out of the program folder"* ]] ||
   fail "the install does not name the link on the way to the program's data: $output"
 [[ ! -e "$scratch/data-link" ]] || fail "root copied a staging whose program data lies behind a link"
 "${as_owner[@]}" tee "$checkout/CMakeLists.txt" >/dev/null <"$scratch/project"

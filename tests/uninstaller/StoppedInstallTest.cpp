@@ -130,29 +130,38 @@ TEST(StoppedInstall, AnInstallStoppedAtAnyStepLeavesNothingItsUninstallerCannotR
 
 // scripts/install.sh stopped while cmake --install runs says what that left as it is then: the
 // record, where cmake --install wrote it, and nothing where it had not yet; it said "what the
-// install wrote so far is recorded" either way. A stand-in for cmake first on the PATH holds the
-// install at that point: it writes the record or not, and waits to be stopped.
+// install wrote so far is recorded" either way. Where an earlier stopped install left the same
+// record as this one writes first, the record stays as it was while the moves fill the program
+// folder, and the line said "It wrote nothing." over them. A stand-in for cmake first on the
+// PATH holds the install at that point: it writes what the case says, and waits to be stopped.
 TEST(StoppedInstall, AStoppedScriptSaysWhatTheInstallLeftAsItIsThen)
 {
     struct Case
     {
         const char* name;
         const char* writes; // what the stand-in does before it waits, in the shell
+        bool recordedBefore; // a record stands before the install starts
         bool recorded;
         const char* said;
     };
     const Case cases[] = {
-        {"stopped before the record", ":", false, "and no step of the install carries on: It wrote nothing."},
+        {"stopped before the record", ":", false, false, "and no step of the install carries on: It wrote nothing."},
         {"stopped once the record is written",
-         "mkdir -p \"$1/etc/xdg/Caskel\" && echo '[installation]' >\"$1/etc/xdg/Caskel/Ombrel.conf\"",
+         "mkdir -p \"$1/etc/xdg/Caskel\" && echo '[installation]' >\"$1/etc/xdg/Caskel/Ombrel.conf\"", false,
          true, "and no step of the install carries on: What it wrote so far is recorded, but its uninstaller is not in "
                "place yet"},
+        {"stopped once the program is in place beside the record an earlier install left",
+         "mkdir -p \"$1/lib/Caskel/Ombrel\" && : >\"$1/lib/Caskel/Ombrel/ombrel\"", true, true,
+         "and no step of the install carries on: What it wrote so far is recorded, but its uninstaller is not in "
+         "place yet"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UninstallSandbox sandbox;
         const QString prefix = sandbox.Path("prefix");
         const QString ready = sandbox.Path("ready");
+        if (c.recordedBefore)
+            sandbox.MakeFile("prefix/etc/xdg/Caskel/Ombrel.conf");
         const QString standIn = sandbox.MakeFile("stand-ins/cmake");
         QFile script(standIn);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
@@ -183,25 +192,6 @@ TEST(StoppedInstall, AStoppedScriptSaysWhatTheInstallLeftAsItIsThen)
         EXPECT_TRUE(said.contains("install.sh: stopped by SIGTERM, " + QLatin1String(c.said))) << said.toStdString();
         EXPECT_EQ(sandbox.Exists("prefix/etc/xdg/Caskel/Ombrel.conf"), c.recorded);
     }
-}
-
-// scripts/install.sh stopped once its moves have begun says what they left, also where an
-// earlier install, stopped at its copy, left the same record as this one writes first: the
-// record then stays as it was, and the line said "It wrote nothing." over a program folder the
-// moves had filled.
-TEST(StoppedInstall, AScriptStoppedInItsMovesNeverSaysItWroteNothing)
-{
-    const InstallWay& script = InstallWays[1];
-    UninstallSandbox sandbox;
-    const QString first = InstallStoppedAt(sandbox, script, "lib/Caskel/Ombrel/.installing");
-    ASSERT_TRUE(sandbox.Exists("prefix/etc/xdg/Caskel/Ombrel.conf")) << first.toStdString();
-    ASSERT_FALSE(sandbox.Exists("prefix/lib/Caskel/Ombrel/ombrel")) << first.toStdString();
-
-    const QString second = InstallStoppedAt(sandbox, script, "lib/Caskel/Ombrel/ombrel").simplified();
-
-    ASSERT_TRUE(sandbox.Exists("prefix/lib/Caskel/Ombrel/ombrel")) << second.toStdString();
-    EXPECT_FALSE(second.contains("It wrote nothing.")) << second.toStdString();
-    EXPECT_TRUE(second.contains("What it wrote so far is recorded")) << second.toStdString();
 }
 
 // A prefix on a file system that another file fills but for a few MB: the install stops with
