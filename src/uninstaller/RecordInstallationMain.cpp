@@ -1,14 +1,21 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "uninstaller/files/ExitStatus.h"
+#include "uninstaller/files/FolderHandle.h"
+#include "uninstaller/install/StopSignal.h"
 #include "uninstaller/ways/FileIdentity.h"
 #include "uninstaller/record/InstallationKey.h"
 #include "uninstaller/record/InstallationRecord.h"
@@ -89,6 +96,54 @@ QStringList MadeByAStoppedInstall(const InstallationRecord& earlier, const QStri
     return made;
 }
 
+// A folder the recorder made on the way to the record's, by its name in the folder above it.
+struct MadeFolder
+{
+    FolderHandle above;
+    std::string name;
+};
+
+// Makes the folder and each one missing on the way to it, top first, each through the one above
+// it; answers those it made, with error an errno value where one could not be made or entered.
+std::vector<MadeFolder> MakeWay(const std::string& folder, int& error)
+{
+    error = 0;
+    std::vector<std::string> missing;
+    std::string place = folder;
+    while (place.size() > 1 && place.back() == '/')
+        place.pop_back();
+    struct stat status = {};
+    while (!place.empty() && place != "/" && ::lstat(place.c_str(), &status) != 0 && errno == ENOENT) {
+        const std::string::size_type slash = place.find_last_of('/');
+        missing.push_back(slash == std::string::npos ? place : place.substr(slash + 1));
+        place = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : place.substr(0, slash);
+    }
+    std::vector<MadeFolder> made;
+    if (missing.empty())
+        return made;
+    FolderHandle above = FolderHandle::Open(place);
+    for (auto name = missing.rbegin(); name != missing.rend() && error == 0; ++name) {
+        if (!above.IsOpen()) {
+            error = above.Error();
+        } else if (::mkdirat(above.Descriptor(), name->c_str(), 0755) != 0) {
+            error = errno;
+        } else {
+            FolderHandle inside = above.Subfolder(*name);
+            made.push_back({std::move(above), *name});
+            above = std::move(inside);
+        }
+    }
+    return made;
+}
+
+// Removes again, deepest first, each of the folders while it is still empty: what stands in one
+// since is someone else's, and keeps it.
+void RemoveMade(const std::vector<MadeFolder>& made)
+{
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder)
+        folder->above.RemoveEmptyFolder(folder->name);
+}
+
 } // namespace
 
 // Run by the install step (never installed itself): records the installation in the
@@ -115,6 +170,7 @@ int main(int argc, char** argv)
     // whoever installs, as the install's other files and folders are: under a umask of 002 the
     // group could write them, and the uninstaller believes no record that others may change.
     ::umask(022);
+    StopSignal::Catch();
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() < 5 || !InstallationKey::IsPlainProductName(arguments.at(2)))
@@ -188,8 +244,19 @@ int main(int argc, char** argv)
                 record.folders.append(folder);
         }
     }
-    QString why;
-    if (!record.Write(arguments.at(1), &why)) {
+    const QString recordFolder = QFileInfo(SettingsRegistry(QString(), arguments.at(1))
+                                               .SettingsFile(InstallationKey::Root, InstallationKey::Path(record.product)))
+                                     .path();
+    int error = 0;
+    const std::vector<MadeFolder> made = MakeWay(QFile::encodeName(recordFolder).toStdString(), error);
+    QString why = error != 0 ? QStringLiteral("its folder could not be made: %1").arg(QString::fromLocal8Bit(std::strerror(error)))
+                             : QString();
+    if (StopSignal::Caught() != 0) {
+        RemoveMade(made);
+        return 128 + StopSignal::Caught();
+    }
+    if (!why.isEmpty() || !record.Write(arguments.at(1), &why)) {
+        RemoveMade(made);
         std::fprintf(stderr, "cannot write the installation record below %s: %s\n", argv[1],
                      why.toLocal8Bit().constData());
         return ExitStatus::Failed;

@@ -5,6 +5,10 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "InstalledLayout.h"
@@ -41,6 +45,76 @@ QStringList ProcessesNaming(const QString& place)
             found.append(QString::fromLocal8Bit(line));
     }
     return found;
+}
+
+// Runs the recorder with the arguments, held by this process as its tracer: once a folder named
+// leaf has been made (by mkdir or mkdirat, the call returned), it gets the signal, as from a user
+// at that very moment, and runs on untraced. Answers how it ended ("exit N", "killed by SIGN"),
+// or why it could not be held.
+QString RecorderStoppedOnceItMade(const QStringList& arguments, const QByteArray& leaf, int signal)
+{
+#if defined(__x86_64__)
+    const QByteArray program = OMBREL_BUILD_DIR "/src/uninstaller/brevane-record-installation";
+    std::vector<QByteArray> bytes = {program};
+    for (const QString& argument : arguments)
+        bytes.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& argument : bytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSTOPPED(status))
+        return QStringLiteral("not started");
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    QFile memory(QStringLiteral("/proc/%1/mem").arg(child));
+    const bool readable = memory.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    bool entering = true;
+    bool making = false;
+    int passed = 0;
+    for (;;) {
+        if (::ptrace(PTRACE_SYSCALL, child, nullptr, passed) != 0 || ::waitpid(child, &status, 0) != child)
+            return QStringLiteral("lost");
+        passed = 0;
+        if (WIFEXITED(status) || WIFSIGNALED(status))
+            return QStringLiteral("ended untouched, never making %1").arg(QString::fromLocal8Bit(leaf));
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            passed = WSTOPSIG(status);
+            continue;
+        }
+        struct user_regs_struct registers = {};
+        ::ptrace(PTRACE_GETREGS, child, nullptr, &registers);
+        if (entering) {
+            const bool mkdir = registers.orig_rax == SYS_mkdir;
+            making = false;
+            if (readable && (mkdir || registers.orig_rax == SYS_mkdirat)) {
+                memory.seek(static_cast<qint64>(mkdir ? registers.rdi : registers.rsi));
+                const QByteArray path = memory.read(4096);
+                const QByteArray name = path.left(path.indexOf('\0'));
+                making = name == leaf || name.endsWith("/" + leaf);
+            }
+        } else if (making && registers.rax == 0) {
+            ::kill(child, signal);
+            ::ptrace(PTRACE_DETACH, child, nullptr, 0);
+            break;
+        }
+        entering = !entering;
+    }
+    if (::waitpid(child, &status, 0) != child)
+        return QStringLiteral("lost");
+    return WIFEXITED(status) ? QStringLiteral("exit %1").arg(WEXITSTATUS(status))
+                             : QStringLiteral("killed by SIG%1").arg(WTERMSIG(status));
+#else
+    Q_UNUSED(arguments);
+    Q_UNUSED(leaf);
+    Q_UNUSED(signal);
+    return QString();
+#endif
 }
 
 // Starts an install of the way into the sandbox's prefix, waits for place (relative to the
@@ -588,6 +662,47 @@ TEST(StoppedInstall, ARecordSavedOntoAFullDiskIsTheWholeEarlierRecordOrTheWholeN
     EXPECT_EQ(withRoom.files.size(), 2000) << said;
     // Nothing of the save that failed stays beside the record.
     EXPECT_TRUE(run.output.endsWith("with room ended 0\nOmbrel.conf\n")) << said;
+}
+
+// A stop (Ctrl-C, a TERM or a HUP to the install) just as the recorder has made the record's
+// folder, before it wrote the record: it removes the folders it made on the way, and nothing
+// that stood there before, and ends by the signal's status; nothing is recorded. Before, it
+// ended there at once, and etc, etc/xdg and etc/xdg/Caskel stayed empty, with no record naming
+// them, for nothing to remove.
+TEST(StoppedInstall, ARecorderStoppedOnceItMadeTheRecordsFolderRemovesTheFoldersItMade)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the recorder is held at its system calls as x86-64 numbers them";
+#endif
+    struct Case
+    {
+        const char* name;
+        const char* standing; // a file in the sandbox's target/, with its folders, before the record
+        const char* left; // the folders below target/ after the stop
+    };
+    const Case cases[] = {
+        {"none of the record's folders there", "", ""},
+        {"the settings folder there, holding another's file", "etc/xdg/other.conf", "etc etc/xdg"},
+    };
+    for (const Case& c : cases) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(QStringLiteral("%1, SIG%2").arg(QLatin1String(c.name)).arg(signal).toStdString());
+            UninstallSandbox sandbox;
+            sandbox.MakeFolder("target");
+            if (*c.standing)
+                sandbox.MakeFile("target/" + QLatin1String(c.standing));
+            const QString prefix = sandbox.Path("prefix");
+
+            const QString ended = RecorderStoppedOnceItMade(
+                {sandbox.Path("target/etc/xdg"), "Ombrel", prefix, prefix + "/lib/Caskel/Ombrel", "--link",
+                 prefix + "/bin/ombrel=../lib/Caskel/Ombrel/ombrel"},
+                "Caskel", signal);
+
+            EXPECT_EQ(ended.toStdString(), "exit " + std::to_string(128 + signal));
+            EXPECT_EQ(FoldersBelow(sandbox.Path("target")).join(' ').toStdString(), c.left);
+            EXPECT_EQ(FilesBelow(sandbox.Path("target")).join(' ').toStdString(), c.standing);
+        }
+    }
 }
 
 } // namespace
