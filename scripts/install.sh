@@ -206,16 +206,34 @@ stopped_step_said() {
 }
 stoppable_step "$scripts/install-deps.sh"
 stoppable_step "${as_owner[@]}" "$root/scripts/build.sh" --target ombrel_installable
+# The record is written anew (as another file) before anything else: unchanged, the install
+# wrote nothing.
+record=$prefix/etc/xdg/Caskel/Ombrel.conf
+[[ $(realpath -m -- "$prefix") != /usr ]] || record=${DESTDIR:-}/etc/xdg/Caskel/Ombrel.conf
+record_before=$(stat -c %i -- "$record" 2>/dev/null || true)
+# The record may stay as it was where an earlier stopped install wrote the same one: the
+# program folder tells whether this one then put anything in place.
+program_folder=$prefix/lib/Caskel/Ombrel
+program_folder_before=$(stat -c '%i %.9Z' -- "$program_folder" 2>/dev/null || true)
+# What a stopped or failed install left, and what removes it, in words.
+what_the_install_left() {
+  local uninstaller=$program_folder/brevane-uninstall
+  if [[ $(build_setting OMBREL_INSTALL_UNINSTALLER:BOOL) == OFF ]]; then
+    echo "A package manager's layout keeps no record: what it wrote so far lies in $prefix."
+  elif [[ $(stat -c %i -- "$record" 2>/dev/null || true) == "$record_before" &&
+    $(stat -c '%i %.9Z' -- "$program_folder" 2>/dev/null || true) == "$program_folder_before" ]]; then
+    echo "It wrote nothing."
+  elif [[ -n "${DESTDIR:-}" ]]; then
+    echo "What it staged so far lies in $prefix: mend what stopped it and stage again."
+  elif [[ -x "$uninstaller" && ! -L "$uninstaller" ]]; then
+    echo "What it wrote so far is recorded, and its uninstaller is in place: run '$uninstaller' Ombrel to remove \
+all of it, or mend what stopped it and install again."
+  else
+    echo "What it wrote so far is recorded, but its uninstaller is not in place yet: mend what stopped it (a full \
+disk: make room) and install again, and its uninstaller then removes all of it."
+  fi
+}
 if ((${#as_owner[@]} == 0)); then
-  # The record is written anew (as another file) before anything else: unchanged, the install
-  # wrote nothing.
-  record=$prefix/etc/xdg/Caskel/Ombrel.conf
-  [[ $(realpath -m -- "$prefix") != /usr ]] || record=${DESTDIR:-}/etc/xdg/Caskel/Ombrel.conf
-  record_before=$(stat -c %i -- "$record" 2>/dev/null || true)
-  # The record may stay as it was where an earlier stopped install wrote the same one: the
-  # program folder tells whether this one then put anything in place.
-  program_folder=$prefix/lib/Caskel/Ombrel
-  program_folder_before=$(stat -c '%i %.9Z' -- "$program_folder" 2>/dev/null || true)
   # The default layout is installed as root's staged install installs it (install-owners-stage.sh
   # says how): staged by this user's cmake --install, judged, recorded and copied whole or not at
   # all by brevane-install, which says what a stop or a full disk left. A package manager's
@@ -229,24 +247,6 @@ if ((${#as_owner[@]} == 0)); then
     installed=(env --default-signal=INT "$scripts/install-owners-stage.sh" "$(id -nu 2>/dev/null || id -u)" \
       "$(realpath -ms -- "$install_prefix")" "${strip[@]}" "${passed[@]}")
   fi
-  # What a stopped or failed install left, and what removes it, in words.
-  what_the_install_left() {
-    local uninstaller=$program_folder/brevane-uninstall
-    if [[ $(build_setting OMBREL_INSTALL_UNINSTALLER:BOOL) == OFF ]]; then
-      echo "A package manager's layout keeps no record: what it wrote so far lies in $prefix."
-    elif [[ $(stat -c %i -- "$record" 2>/dev/null || true) == "$record_before" &&
-      $(stat -c '%i %.9Z' -- "$program_folder" 2>/dev/null || true) == "$program_folder_before" ]]; then
-      echo "It wrote nothing."
-    elif [[ -n "${DESTDIR:-}" ]]; then
-      echo "What it staged so far lies in $prefix: mend what stopped it and stage again."
-    elif [[ -x "$uninstaller" && ! -L "$uninstaller" ]]; then
-      echo "What it wrote so far is recorded, and its uninstaller is in place: run '$uninstaller' Ombrel to remove \
-all of it, or mend what stopped it and install again."
-    else
-      echo "What it wrote so far is recorded, but its uninstaller is not in place yet: mend what stopped it (a full \
-disk: make room) and install again, and its uninstaller then removes all of it."
-    fi
-  }
   installing=yes
   if ! stoppable_step "${installed[@]}"; then
     installing=no
@@ -258,8 +258,10 @@ else
   # The owner may change their checkout while root works: root writes nothing there and reads
   # no place of it, but takes what the owner staged (install-owners-stage.sh says how, and what
   # a stop leaves).
-  # It takes INT as this script does, to say what stopped it (stoppable-step.sh).
+  # It takes INT as this script does, to say what stopped it (stoppable-step.sh), and this script
+  # then what that left, as it says it of a user's install.
   step=""
+  installing=yes
   stoppable_step env --default-signal=INT "$scripts/install-owners-stage.sh" "$(id -nu "$owner")" \
     "$(realpath -ms -- "$install_prefix")" \
     "${strip[@]}" "${passed[@]}"

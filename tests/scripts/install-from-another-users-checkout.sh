@@ -390,6 +390,12 @@ HOOK
   # install.sh stops in turn, said a TERM had stopped it where an INT had.
   other=$(grep -F "stopped by SIG" "$scratch/stopped.log" | grep -vF "stopped by SIG$signal," || true)
   [[ -z "$other" ]] || fail "$step: a line names another signal than $signal: $other"
+  # The last line says both what stopped it and what that left, as a user's install.sh says it:
+  # it said "stopped by SIG$signal, and no step of the install carries on." alone, the words of
+  # what was left being on the line before.
+  last=$(tail -n 1 "$scratch/stopped.log")
+  [[ "$last" =~ ^install\.sh:\ stopped\ by\ SIG$signal,\ and\ no\ step\ of\ the\ install\ carries\ on:\ [^\ ] ]] ||
+    fail "$step: the last line does not say what the stop left: $last"
   if [[ $reached == copying ]]; then
     grep -qF "and no step of the install carries on: what it copied so far into $place is recorded: install again \
 to complete it, and its uninstaller then removes all of it" "$scratch/stopped.log" ||
