@@ -348,6 +348,57 @@ function(ombrel_write_install_check)
 endfunction()
 cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL ombrel_write_install_check)
 
+# The places below the prefix where this layout installs anything, for brevane-install, which
+# judges what another user staged by them: taken from the very lists the install rules above are
+# made from, so that the two never drift apart. A staging that names any other place (a program
+# beside the system's in sbin/, another command in bin/) is refused.
+set(OMBREL_LAYOUT_PLACES_FOLDER "${PROJECT_BINARY_DIR}/generated/layout-places")
+# Each place is written into the program's text between quotes as it is.
+function(ombrel_check_layout_place place)
+  if(place MATCHES "[\"\\\\]")
+    message(FATAL_ERROR "The install's place '${place}' holds a quote or a backslash, which the list of its places "
+                        "cannot hold: choose another.")
+  endif()
+endfunction()
+function(ombrel_write_layout_places)
+  get_property(shortcuts GLOBAL PROPERTY OMBREL_INSTALL_SHORTCUTS)
+  get_property(folders GLOBAL PROPERTY OMBREL_INSTALL_DESTINATIONS)
+  if(OMBREL_INSTALL_UNINSTALLER)
+    list(APPEND folders "${OMBREL_INSTALL_PROGRAM_FOLDER}")
+  endif()
+  list(REMOVE_DUPLICATES folders)
+  set(shortcut_places "")
+  foreach(shortcut IN LISTS shortcuts)
+    string(REGEX REPLACE "^[^=]*=" "" place "${shortcut}")
+    ombrel_check_layout_place("${place}")
+    string(APPEND shortcut_places "\n    \"${place}\",")
+  endforeach()
+  set(folder_places "")
+  foreach(folder IN LISTS folders)
+    ombrel_check_layout_place("${folder}")
+    string(APPEND folder_places "\n    \"${folder}\",")
+  endforeach()
+  file(GENERATE OUTPUT "${OMBREL_LAYOUT_PLACES_FOLDER}/LayoutPlaces.h" CONTENT "#pragma once
+
+// Made by cmake/OmbrelInstall.cmake from the install rules of this build: the places below the
+// prefix where its layout installs anything.
+#include <string>
+#include <vector>
+
+namespace LayoutPlaces {
+
+// Where each shortcut goes.
+inline const std::vector<std::string> Shortcuts = {${shortcut_places}
+};
+// The folders the install fills, each with whatever it holds.
+inline const std::vector<std::string> Folders = {${folder_places}
+};
+
+} // namespace LayoutPlaces
+")
+endfunction()
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL ombrel_write_layout_places)
+
 # The shared data: the program's own files of data/ (InstallProgramData.cmake names them),
 # never whatever else lies there. Installed after the uninstaller (src/uninstaller), which
 # comes first so that it is in place to remove whatever an install stopped after it wrote.

@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "InstalledLayout.h"
 #include "InstalledUninstaller.h"
@@ -324,11 +326,11 @@ TEST(StagedInstall, OnlyWhatTheEarlierInstallMadeIsReplacedOutsideTheProgramFold
     // elsewhere: its record alone says it is the install's.
     const auto installedEarlier = [](const UninstallSandbox& sandbox) {
         MakeStaging(sandbox, "the earlier install");
-        sandbox.MakeLink("stage" + sandbox.Path("prefix/bin/ombrel-elsewhere"), "/opt/ombrel");
+        sandbox.MakeLink("stage" + sandbox.Path("prefix/bin/ombrel"), "/opt/ombrel");
         ASSERT_EQ(RunCommand(RecordCommand(sandbox)).exitCode, 0);
         ASSERT_EQ(RunCommand(PlaceCommand(sandbox)).exitCode, 0);
         MakeStaging(sandbox, "this install");
-        sandbox.MakeLink("stage" + sandbox.Path("prefix/bin/ombrel-elsewhere"), "../lib/Caskel/Ombrel/ombrel");
+        sandbox.MakeLink("stage" + sandbox.Path("prefix/bin/ombrel"), "../lib/Caskel/Ombrel/ombrel");
     };
     const Case cases[] = {
         {"the administrator's file beside staged names with '['",
@@ -416,6 +418,56 @@ TEST(StagedInstall, OnlyWhatTheEarlierInstallMadeIsReplacedOutsideTheProgramFold
             EXPECT_TRUE(judged.output.simplified().contains(refusal)) << judged.output.toStdString();
         }
         EXPECT_TRUE(sandbox.Snapshot() == before) << "the judgement changed the sandbox";
+    }
+}
+
+// What another user staged may name only the places the layout installs: the program folder
+// and what it holds, the shortcuts' places, and the folders on the way to them and to the
+// record. Before, the staging could name any new place below the prefix, a program beside the
+// system's in sbin/ or another command in bin/ among them, which the install put there and
+// recorded for its uninstaller to remove; a launcher of another name, though it led into the
+// program folder, as well. A staging of this very build is installed.
+TEST(StagedInstall, AStagingNamesNoPlaceButThoseTheLayoutInstalls)
+{
+    struct Case
+    {
+        const char* name;
+        const char* staged; // below the prefix; nothing more where empty
+        const char* linkText; // the staged place is a link holding it; a file where empty
+        const char* refusal; // the start of what the line says of the place; empty where it may be installed
+    };
+    const Case cases[] = {
+        {"this build, staged", "", "", ""},
+        {"a program beside the system's, in a folder of its own", "sbin/ls", "", "the staging holds 'sbin', "},
+        {"another command", "bin/other", "", "the staging holds 'bin/other', "},
+        {"another launcher, leading into the program folder", "share/applications/evil.desktop",
+         "../../lib/Caskel/Ombrel/ombrel.desktop", "the staging holds 'share/applications/evil.desktop', "},
+        {"another file beside the record", "etc/xdg/Caskel/other.conf", "", "the staging holds 'etc/xdg/Caskel/other.conf', "},
+    };
+    UninstallSandbox sandbox;
+    const QString prefix = sandbox.Path("prefix");
+    const FinishedProcess staged = InstallBuild(sandbox, prefix, "stage");
+    ASSERT_EQ(staged.exitCode, 0) << staged.output.toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString place = Stage(sandbox) + "/" + QLatin1String(c.staged);
+        if (*c.linkText) {
+            QDir().mkpath(QFileInfo(place).path());
+            ASSERT_TRUE(QFile::link(QString::fromLatin1(c.linkText), place));
+        } else if (*c.staged) {
+            MakeEmptyFile(place, 0644);
+        }
+
+        const FinishedProcess judged =
+            RunCommand({OMBREL_BUILT_INSTALLER, "judge-staged", "Ombrel", Stage(sandbox), prefix, ProgramFolder, prefix,
+                        prefix + "/etc/xdg", "--leave-out", "etc/xdg/Caskel/Ombrel.conf"});
+
+        EXPECT_EQ(judged.exitCode, *c.refusal ? 1 : 0) << judged.output.toStdString();
+        EXPECT_TRUE(judged.output.simplified().contains(QLatin1String(c.refusal))) << judged.output.toStdString();
+        if (*c.staged) {
+            ASSERT_TRUE(QFile::remove(place));
+            QDir(Stage(sandbox)).rmpath(QFileInfo(QLatin1String(c.staged)).path());
+        }
     }
 }
 

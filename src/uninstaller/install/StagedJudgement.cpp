@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "LayoutPlaces.h"
 #include "uninstaller/install/PrivateFolder.h"
 #include "uninstaller/ways/FileIdentity.h"
 #include "uninstaller/record/InstallationRecord.h"
@@ -92,6 +93,13 @@ QString StagedJudgement::Refusal(const StagedTree& tree) const
                    + QStringLiteral("the staging holds the link '%1' to '%2', which leads out of the program folder, "
                                     "where every link of the install leads.")
                          .arg(StagedTree::Shown(entry.path), StagedTree::Shown(entry.linkText));
+    }
+    for (const StagedTree::Entry& entry : tree.Entries()) {
+        if (!IsLayoutPlace(entry))
+            return refused
+                   + QStringLiteral("the staging holds '%1', which is no place the install puts anything: it puts "
+                                    "its program folder and its shortcuts alone, and the folders on the way to them.")
+                         .arg(StagedTree::Shown(entry.path));
     }
     if (::geteuid() != 0)
         return QString();
@@ -212,4 +220,20 @@ bool StagedJudgement::LeadsIntoProgramFolder(const std::string& path, const std:
     }
     const std::vector<std::string> programFolder = StagedTree::NamesOf(places_.programFolder);
     return ledTo.size() > programFolder.size() && std::equal(programFolder.begin(), programFolder.end(), ledTo.begin());
+}
+
+bool StagedJudgement::IsLayoutPlace(const StagedTree::Entry& entry) const
+{
+    const auto onTheWayTo = [&entry](const std::string& place) {
+        return entry.kind == StagedTree::Kind::Folder && IsBelow(place, entry.path);
+    };
+    for (const std::string& folder : LayoutPlaces::Folders) {
+        if (entry.path == folder || IsBelow(entry.path, folder) || onTheWayTo(folder))
+            return true;
+    }
+    for (const std::string& shortcut : LayoutPlaces::Shortcuts) {
+        if (entry.path == shortcut || onTheWayTo(shortcut))
+            return true;
+    }
+    return !places_.leftOut.empty() && onTheWayTo(places_.leftOut);
 }

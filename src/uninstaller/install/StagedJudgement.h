@@ -20,7 +20,12 @@
 //   its shortcuts). Anything else is someone's own, an administrator's file or link among
 //   them: replaced, it would be lost, and the new record would have the uninstaller remove it;
 // - nothing of the staging stands where the copy keeps its private folder, nor a link or a
-//   file on the way to the program folder.
+//   file on the way to the program folder;
+// - the staging names no place but those the layout installs (LayoutPlaces, from the install
+//   rules): the folders it fills with what they hold, the shortcuts' places, and the folders on
+//   the way to them and to the record left out of it. Anything else (a program beside the
+//   system's in sbin/, another command in bin/) would stand in the prefix as root's, and the
+//   record would have the uninstaller remove it.
 class StagedJudgement
 {
 public:
@@ -31,6 +36,7 @@ public:
         std::string programFolder; // below the prefix
         QString recordedPrefix;    // the prefix as the record names it
         QString settingsFolder;    // the system-wide settings store holding the earlier record
+        std::string leftOut;       // below the prefix, the record left out of the staging, or empty
     };
 
     // Reads the earlier install's record.
@@ -43,6 +49,7 @@ private:
     QString PlaceRefusal(const FolderHandle& target, const StagedTree::Entry& entry) const;
     bool IsEarlierInstalls(const FolderHandle& folder, const std::string& path) const;
     bool LeadsIntoProgramFolder(const std::string& path, const std::string& text) const;
+    bool IsLayoutPlace(const StagedTree::Entry& entry) const;
 
     Places places_;
     InstallationRecord earlier_;

@@ -69,7 +69,7 @@ int main(int argc, char** argv)
         return ExitStatus::Failed;
     }
     if (judging) {
-        const StagedJudgement judgement({product, target, programFolder, arguments.at(6), arguments.at(7)});
+        const StagedJudgement judgement({product, target, programFolder, arguments.at(6), arguments.at(7), Bytes(leftOut)});
         const QString refusal = judgement.Refusal(tree);
         if (refusal.isEmpty())
             return ExitStatus::Finished;
