@@ -471,4 +471,56 @@ TEST(StagedInstall, AStagingNamesNoPlaceButThoseTheLayoutInstalls)
     }
 }
 
+// The copy holds on its own what the judge found, whatever ran before it: it takes a staging
+// only from a folder nobody else can change, every folder on the way to it the installer's own
+// and written by nobody else, up to one closed to others (as the folder root unpacks it into
+// is). Before, it copied from wherever it was told, and another user who could change the
+// staging after it was judged had root install whatever they put there in its place.
+TEST(StagedInstall, TheCopyTakesAStagingOnlyFromAFolderNobodyElseCanChange)
+{
+    struct Case
+    {
+        const char* name;
+        const char* folder; // relative to the sandbox ("" for the sandbox itself), changed for the case
+        mode_t mode;
+        bool othersOwn; // the folder is given to the user 65534
+        const char* refusal; // %1 the sandbox; empty where the staging is installed
+    };
+    const Case cases[] = {
+        {"a staging in a folder closed to others", "", 0700, false, ""},
+        {"a folder on the way that others may write", "stage", 0777, false,
+         "'%1/stage', on the way to the staging, may be written by others than the installer"},
+        // Where the walk up first meets a folder others may write depends on the machine's temporary folder.
+        {"no folder on the way closed to others", "", 0755, false, " is closed to others: "},
+        {"a folder on the way of another user's", "stage", 0755, true,
+         "'%1/stage', on the way to the staging, belongs to another user than the installer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.othersOwn && ::geteuid() != 0) {
+            std::printf("[  SKIPPED ] %s: only root may give a folder to another user\n", c.name);
+            continue;
+        }
+        UninstallSandbox sandbox;
+        MakeStaging(sandbox, "this install");
+        ASSERT_EQ(RunCommand(RecordCommand(sandbox)).exitCode, 0);
+        const QByteArray folder = QFile::encodeName(sandbox.Path(QLatin1String(c.folder)));
+        ASSERT_EQ(::chmod(folder.constData(), c.mode), 0);
+        if (c.othersOwn) {
+            ASSERT_EQ(::chown(folder.constData(), 65534, static_cast<gid_t>(-1)), 0);
+        }
+
+        const FinishedProcess placed = RunCommand(PlaceCommand(sandbox));
+
+        ASSERT_EQ(::chmod(folder.constData(), 0700), 0);
+        ASSERT_EQ(::chown(folder.constData(), ::geteuid(), static_cast<gid_t>(-1)), 0);
+        QString refusal = QString::fromLatin1(c.refusal);
+        if (refusal.contains("%1"))
+            refusal = refusal.arg(sandbox.Path(""));
+        EXPECT_EQ(placed.exitCode, refusal.isEmpty() ? 0 : 1) << placed.output.toStdString();
+        EXPECT_TRUE(placed.output.simplified().contains(refusal)) << placed.output.toStdString();
+        EXPECT_EQ(sandbox.Exists("prefix/lib"), refusal.isEmpty()) << placed.output.toStdString();
+    }
+}
+
 } // namespace

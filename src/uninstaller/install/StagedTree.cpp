@@ -5,6 +5,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "uninstaller/install/StagingPrivacy.h"
+
 bool StagedTree::Read(const std::string& source, const std::string& leftOut, QString& why)
 {
     entries_.clear();
@@ -13,6 +15,9 @@ bool StagedTree::Read(const std::string& source, const std::string& leftOut, QSt
         why = QStringLiteral("'%1' cannot be opened: %2").arg(Shown(source), QString::fromLocal8Bit(std::strerror(top.Error())));
         return false;
     }
+    why = StagingPrivacy::Fault(top, source);
+    if (!why.isEmpty())
+        return false;
     return ReadFolder(top, std::string(), leftOut, why);
 }
 

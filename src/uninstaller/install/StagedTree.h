@@ -30,8 +30,8 @@ public:
     };
 
     // Reads the folder source, leaving out the entry leftOut (a path below it, or empty); false
-    // with why saying why when it cannot be read whole, or holds anything but folders, files and
-    // links.
+    // with why saying why when it cannot be read whole, holds anything but folders, files and
+    // links, or lies where another user could change it (StagingPrivacy).
     bool Read(const std::string& source, const std::string& leftOut, QString& why);
 
     const std::vector<Entry>& Entries() const { return entries_; }
