@@ -41,22 +41,27 @@ if(NOT result EQUAL 0)
 endif()
 # Then the program's own files leave it, byte for byte the same as ours: a user who saved a
 # look under a factory look's name made a file of their own, and so is a link, a folder or a
-# file that cannot be read in a factory file's place, or anything reached through a link.
+# file that cannot be read in a factory file's place, or anything reached through a link. Ours
+# are read through no link either: root's staged install takes them from what another user
+# staged, who could lead a link there to a file only root may read.
 file(GLOB_RECURSE factory_files LIST_DIRECTORIES false RELATIVE "${OMBREL_DATA_SOURCE}" "${OMBREL_DATA_SOURCE}/*")
 set(emptied "")
 foreach(file IN LISTS factory_files)
   get_filename_component(folder "${file}" DIRECTORY)
   string(REPLACE "/" ";" parts "${folder}")
   set(way "${link}")
+  set(source_way "${OMBREL_DATA_SOURCE}")
   set(plain yes)
   foreach(part IN LISTS parts)
     string(APPEND way "/${part}")
-    if(IS_SYMLINK "${way}" OR NOT IS_DIRECTORY "${way}")
+    string(APPEND source_way "/${part}")
+    if(IS_SYMLINK "${way}" OR NOT IS_DIRECTORY "${way}" OR IS_SYMLINK "${source_way}")
       set(plain no)
     endif()
   endforeach()
   set(found "${link}/${file}")
-  if(NOT plain OR IS_SYMLINK "${found}" OR IS_DIRECTORY "${found}" OR NOT EXISTS "${found}")
+  if(NOT plain OR IS_SYMLINK "${OMBREL_DATA_SOURCE}/${file}" OR IS_SYMLINK "${found}" OR IS_DIRECTORY "${found}"
+     OR NOT EXISTS "${found}")
     continue()
   endif()
   execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${OMBREL_DATA_SOURCE}/${file}" "${found}"

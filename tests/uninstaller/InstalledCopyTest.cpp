@@ -386,6 +386,44 @@ TEST(InstalledCopy, ReinstallingMovesEveryFileOfTheUsersOutOfTheProgramFolder)
     EXPECT_EQ(FilesBelow(sandbox.Path("outside")), outsideBefore);
 }
 
+// The program's own files are told from the user's by reading them from where the install takes
+// them, never through a link there: root's staged install takes them from what another user
+// staged, who could make a factory file a link to a file only root may read, and have root
+// compare it with the user's file in its place and remove that one where both are the same. A
+// user's file in the place of a factory file that is a link, however it leads, stays theirs.
+// Before, the link was followed, and the user's file holding the same bytes as what it led to
+// was removed.
+TEST(InstalledCopy, ReinstallingReadsNoFactoryFileThroughALink)
+{
+    const char* const texts[] = {"", "../../outside/secret"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(*text ? text : "the whole path of the file");
+        UninstallSandbox sandbox;
+        const QString old = QStringLiteral("prefix/lib/Caskel/Ombrel/data/");
+        const QString users = QStringLiteral("prefix/share/Caskel/Ombrel/");
+        QFile secret(sandbox.MakeFile("outside/secret"));
+        ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+        secret.write("root's own\n");
+        secret.close();
+        sandbox.MakeFolder("data/ColorFilm");
+        sandbox.MakeLink("data/ColorFilm/Film_A.f1s", *text ? QString::fromLatin1(text) : sandbox.Path("outside/secret"));
+        sandbox.MakeFolder(old + "ColorFilm");
+        ASSERT_TRUE(QFile::copy(sandbox.Path("outside/secret"), sandbox.Path(old + "ColorFilm/Film_A.f1s")));
+        sandbox.MakeLink(users.chopped(1), "../../lib/Caskel/Ombrel/data");
+
+        const FinishedProcess move = RunProcess(
+            OMBREL_CMAKE_COMMAND,
+            {"-DOMBREL_DATA_SOURCE=" + sandbox.Path("data"), "-DOMBREL_OLD_SHARED_DATA_LINK=share/Caskel/Ombrel",
+             "-DOMBREL_OLD_DATA_FOLDER=lib/Caskel/Ombrel/data", "-DCMAKE_INSTALL_PREFIX=" + sandbox.Path("prefix"), "-P",
+             OMBREL_SOURCE_DIR "/cmake/MoveUserSettingsOutOfProgramFolder.cmake"},
+            QProcessEnvironment::systemEnvironment());
+
+        ASSERT_EQ(move.exitCode, 0) << move.output.toStdString();
+        EXPECT_FALSE(QFileInfo(sandbox.Path(users.chopped(1))).isSymLink());
+        EXPECT_EQ(BytesOf(sandbox.Path(users + "ColorFilm/Film_A.f1s")), QByteArray("root's own\n"));
+    }
+}
+
 // The real uninstaller among neighbours and traps: another program beside the
 // installation, a link to the user's photos in the shared data, a user store naming
 // others' files, and the session's variables pointing at other data and at a crafted
