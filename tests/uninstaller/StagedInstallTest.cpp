@@ -312,7 +312,8 @@ void RecordedWithAnEmptyFileWhereALinkGoes(const UninstallSandbox& sandbox, mode
 // beside it included (a list of CMake's took "bin/[a" to the list's end as one name, and judged
 // none of them); a link is the administrator's for holding the same text as the staged one; a
 // folder on the way that is a link, a staged link that leads anywhere but into the program
-// folder (it would stand in the prefix as root's, for later installs to write through), and the
+// folder (it would stand in the prefix as root's, for later installs to write through), one whose
+// text passes through another staged link (which the system follows wherever it leads), and the
 // private folder's name in the staging, are refused.
 TEST(StagedInstall, OnlyWhatTheEarlierInstallMadeIsReplacedOutsideTheProgramFolder)
 {
@@ -391,6 +392,19 @@ TEST(StagedInstall, OnlyWhatTheEarlierInstallMadeIsReplacedOutsideTheProgramFold
          },
          "the staging holds the link 'bin/climber' to '../../../../../../../../lib/Caskel/Ombrel/ombrel', which leads "
          "out of the program folder"},
+        // Read name by name the text stays in the program folder, but the system follows the
+        // staged link b on the way, which leads two folders up from where it lies: the link leads
+        // to lib/Caskel, and deeper folders and more ".." would take it anywhere.
+        {"a staged link that leads out through another staged link on its way",
+         [](const UninstallSandbox& sandbox) {
+             MakeStaging(sandbox, "this install");
+             sandbox.MakeFolder("stage" + sandbox.Path("prefix/lib/Caskel/Ombrel/d3"));
+             sandbox.MakeLink("stage" + sandbox.Path("prefix/lib/Caskel/Ombrel/d1/d2/b"), "../../d3");
+             sandbox.MakeFolder("stage" + sandbox.Path("prefix/lib/Caskel/Ombrel/d1/d2/d4"));
+             sandbox.MakeLink("stage" + sandbox.Path("prefix/lib/Caskel/Ombrel/d1/d2/d4/a"), "../b/../..");
+         },
+         "the staging holds the link 'lib/Caskel/Ombrel/d1/d2/d4/a' to '../b/../..', which leads out of the program "
+         "folder"},
         {"the private folder's name in the staging",
          [](const UninstallSandbox& sandbox) {
              MakeStaging(sandbox, "this install");

@@ -87,8 +87,13 @@ QString StagedJudgement::Refusal(const StagedTree& tree) const
     // Every link the install makes leads, by a relative text, into the program folder. A staged
     // link that led elsewhere (to /etc, say, where a layout folder is not there yet) would stand
     // in the prefix as root's, and whatever installs there later would write through it.
+    std::set<std::string> stagedLinks;
     for (const StagedTree::Entry& entry : tree.Entries()) {
-        if (entry.kind == StagedTree::Kind::Link && !LeadsIntoProgramFolder(entry.path, entry.linkText))
+        if (entry.kind == StagedTree::Kind::Link)
+            stagedLinks.insert(entry.path);
+    }
+    for (const StagedTree::Entry& entry : tree.Entries()) {
+        if (entry.kind == StagedTree::Kind::Link && !LeadsIntoProgramFolder(entry.path, entry.linkText, stagedLinks))
             return refused
                    + QStringLiteral("the staging holds the link '%1' to '%2', which leads out of the program folder, "
                                     "where every link of the install leads.")
@@ -198,7 +203,8 @@ bool StagedJudgement::IsEarlierInstalls(const FolderHandle& folder, const std::s
            && (status.st_mode & 07777) == 0;
 }
 
-bool StagedJudgement::LeadsIntoProgramFolder(const std::string& path, const std::string& text) const
+bool StagedJudgement::LeadsIntoProgramFolder(const std::string& path, const std::string& text,
+                                             const std::set<std::string>& stagedLinks) const
 {
     // Read as the system reads a relative link, but without following any link on the way: an
     // absolute text is never the install's, which makes its links relative.
@@ -206,12 +212,24 @@ bool StagedJudgement::LeadsIntoProgramFolder(const std::string& path, const std:
         return false;
     // Name by name from the link's folder below the prefix: a ".." past the prefix leads out of
     // it, wherever the names after it go.
+    // A name the text goes on past (to another name, a "." or a "..") is passed through, and
+    // where it is a staged link, the system follows that, wherever it leads.
     std::vector<std::string> ledTo = StagedTree::NamesOf(StagedTree::FolderOf(path));
+    bool passedThrough = false;
     for (const std::string& name : StagedTree::NamesOf(text)) {
+        if (passedThrough) {
+            std::string reached;
+            for (const std::string& led : ledTo)
+                reached += (reached.empty() ? "" : "/") + led;
+            if (stagedLinks.count(reached) != 0)
+                return false;
+        }
+        passedThrough = false;
         if (name.empty() || name == ".")
             continue;
         if (name != "..") {
             ledTo.push_back(name);
+            passedThrough = true;
         } else if (ledTo.empty()) {
             return false;
         } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <set>
 #include <string>
 
 #include "uninstaller/install/StagedTree.h"
@@ -48,7 +49,11 @@ public:
 private:
     QString PlaceRefusal(const FolderHandle& target, const StagedTree::Entry& entry) const;
     bool IsEarlierInstalls(const FolderHandle& folder, const std::string& path) const;
-    bool LeadsIntoProgramFolder(const std::string& path, const std::string& text) const;
+    // Whether the link at path holding text leads into the program folder, read name by name;
+    // a name on the way that is one of the staged links (which the system would follow wherever
+    // it leads) makes it lead elsewhere.
+    bool LeadsIntoProgramFolder(const std::string& path, const std::string& text,
+                                const std::set<std::string>& stagedLinks = {}) const;
     bool IsLayoutPlace(const StagedTree::Entry& entry) const;
 
     Places places_;
