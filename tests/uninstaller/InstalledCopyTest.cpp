@@ -323,6 +323,18 @@ TEST(InstalledCopy, TheInstallShipsTheProgramsDataAlone)
               expected.join('\n').toStdString());
 }
 
+// The install's step that moves the user's files out of an old layout's program folder, run on
+// the sandbox's prefix with the program's own files taken from its data/.
+FinishedProcess MoveUsersFilesOutOfTheProgramFolder(const UninstallSandbox& sandbox)
+{
+    return RunProcess(OMBREL_CMAKE_COMMAND,
+                      {"-DOMBREL_DATA_SOURCE=" + sandbox.Path("data"), "-DOMBREL_OLD_SHARED_DATA_LINK=share/Caskel/Ombrel",
+                       "-DOMBREL_OLD_DATA_FOLDER=lib/Caskel/Ombrel/data",
+                       "-DCMAKE_INSTALL_PREFIX=" + sandbox.Path("prefix"), "-P",
+                       OMBREL_SOURCE_DIR "/cmake/MoveUserSettingsOutOfProgramFolder.cmake"},
+                      QProcessEnvironment::systemEnvironment());
+}
+
 // Reinstalling over an install that linked the user's settings folder into its program
 // folder: every file of the user's leaves the program folder, however it is named and
 // whatever it is, and only the program's own files, byte for byte, stay out of the user's
@@ -363,12 +375,7 @@ TEST(InstalledCopy, ReinstallingMovesEveryFileOfTheUsersOutOfTheProgramFolder)
     sandbox.MakeLink(users.chopped(1), "../../lib/Caskel/Ombrel/data");
     const QStringList outsideBefore = FilesBelow(sandbox.Path("outside"));
 
-    const FinishedProcess move = RunProcess(
-        OMBREL_CMAKE_COMMAND,
-        {"-DOMBREL_DATA_SOURCE=" + sandbox.Path("data"), "-DOMBREL_OLD_SHARED_DATA_LINK=share/Caskel/Ombrel",
-         "-DOMBREL_OLD_DATA_FOLDER=lib/Caskel/Ombrel/data", "-DCMAKE_INSTALL_PREFIX=" + sandbox.Path("prefix"), "-P",
-         OMBREL_SOURCE_DIR "/cmake/MoveUserSettingsOutOfProgramFolder.cmake"},
-        QProcessEnvironment::systemEnvironment());
+    const FinishedProcess move = MoveUsersFilesOutOfTheProgramFolder(sandbox);
 
     ASSERT_EQ(move.exitCode, 0) << move.output.toStdString();
     EXPECT_FALSE(sandbox.Exists(old)) << FilesBelow(sandbox.Path(old)).join('\n').toStdString();
@@ -411,12 +418,7 @@ TEST(InstalledCopy, ReinstallingReadsNoFactoryFileThroughALink)
         ASSERT_TRUE(QFile::copy(sandbox.Path("outside/secret"), sandbox.Path(old + "ColorFilm/Film_A.f1s")));
         sandbox.MakeLink(users.chopped(1), "../../lib/Caskel/Ombrel/data");
 
-        const FinishedProcess move = RunProcess(
-            OMBREL_CMAKE_COMMAND,
-            {"-DOMBREL_DATA_SOURCE=" + sandbox.Path("data"), "-DOMBREL_OLD_SHARED_DATA_LINK=share/Caskel/Ombrel",
-             "-DOMBREL_OLD_DATA_FOLDER=lib/Caskel/Ombrel/data", "-DCMAKE_INSTALL_PREFIX=" + sandbox.Path("prefix"), "-P",
-             OMBREL_SOURCE_DIR "/cmake/MoveUserSettingsOutOfProgramFolder.cmake"},
-            QProcessEnvironment::systemEnvironment());
+        const FinishedProcess move = MoveUsersFilesOutOfTheProgramFolder(sandbox);
 
         ASSERT_EQ(move.exitCode, 0) << move.output.toStdString();
         EXPECT_FALSE(QFileInfo(sandbox.Path(users.chopped(1))).isSymLink());
