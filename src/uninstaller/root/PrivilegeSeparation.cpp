@@ -366,12 +366,16 @@ std::optional<int> StartUserPart(const std::vector<std::string>& callersEnvironm
                              "user's folders runs as root, and only where nobody else can change the way there.\n");
 
     const std::string& folder = programFolder;
+    if (folder.empty()) {
+        std::fprintf(stderr, "brevane-uninstall: cannot start %s: the program it was started from has been removed "
+                             "since, so where it lies is not known. Nothing was removed.\n",
+                     UserPartProgram);
+        return ExitStatus::NobodyAsked;
+    }
     const std::string userPartPath = folder + "/" + UserPartProgram;
     QString why;
-    const int program = folder.empty() ? -1 : OpenUserPart(folder, why);
+    const int program = OpenUserPart(folder, why);
     if (program < 0) {
-        if (folder.empty())
-            why = QStringLiteral("the program it was started from is no longer there");
         std::fprintf(stderr, "brevane-uninstall: cannot start %s: %s. Nothing was removed.\n", userPartPath.c_str(),
                      why.toLocal8Bit().constData());
         return ExitStatus::NobodyAsked;
