@@ -34,15 +34,17 @@ TEST(RootPartStart, OnlyTheProgramsOwnStartIsBelieved)
         bool sealed;
         bool memoryFile;            // a memory file, not a file of a folder
         bool programFile;           // the program is handed as a file, not a folder
+        bool programRemoved;        // its file was removed since the start: it lies nowhere
         bool believed;
     };
     const Case cases[] = {
-        {"the program's own start", false, false, true, true, true, true},
-        {"in a caller's environment", true, false, true, true, true, false},
-        {"a memory file of another user's", false, true, true, true, true, false},
-        {"a memory file without seals", false, false, false, true, true, false},
-        {"a file of a folder", false, false, false, false, true, false},
-        {"a folder for the program", false, false, true, true, false, false},
+        {"the program's own start", false, false, true, true, true, false, true},
+        {"in a caller's environment", true, false, true, true, true, false, false},
+        {"a memory file of another user's", false, true, true, true, true, false, false},
+        {"a memory file without seals", false, false, false, true, true, false, false},
+        {"a file of a folder", false, false, false, false, true, false, false},
+        {"a folder for the program", false, false, true, true, false, false, false},
+        {"a program removed since", false, false, true, true, true, true, true},
     };
     const std::vector<std::string> own = RootEnvironment::ForRootPart();
     for (const Case& c : cases) {
@@ -59,6 +61,9 @@ TEST(RootPartStart, OnlyTheProgramsOwnStartIsBelieved)
                                                                        : folder.path());
         const int program = ::open(programPath.constData(), O_PATH | O_CLOEXEC);
         ASSERT_GE(program, 0);
+        if (c.programRemoved) {
+            ASSERT_EQ(::unlink(programPath.constData()), 0);
+        }
         std::vector<std::string> variables = own;
         if (c.callersOwnEnvironment)
             variables.insert(variables.begin(), "SUDO_UID=1000");
@@ -81,9 +86,11 @@ TEST(RootPartStart, OnlyTheProgramsOwnStartIsBelieved)
         if (c.believed) {
             EXPECT_EQ(start.arguments, std::vector<std::string>({"brevane-uninstall", "Ombrel"}));
             EXPECT_EQ(start.callersEnvironment, std::vector<std::string>({"SUDO_UID=4242", "DISPLAY=:7"}));
-            // Where the file lies, as the system names it.
-            EXPECT_EQ(start.program,
-                      QFile::encodeName(QFileInfo(QFile::decodeName(programPath)).canonicalFilePath()).toStdString());
+            // Where the file lies, as the system names it; nowhere, once it is removed.
+            EXPECT_EQ(start.program, c.programRemoved ? std::string()
+                                                      : QFile::encodeName(QFileInfo(QFile::decodeName(programPath))
+                                                                              .canonicalFilePath())
+                                                            .toStdString());
         }
         ::close(fd); // fails once the start has read and closed it
         ::close(program);

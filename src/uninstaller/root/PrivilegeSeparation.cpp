@@ -126,11 +126,13 @@ bool ReadProgramPlace(int fd, std::string& place)
     const std::string link = "/proc/self/fd/" + std::to_string(fd);
     const bool file = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     const ssize_t length = file ? ::readlink(link.c_str(), path, sizeof path) : -1;
+    // A removed file's name is its last one, with " (deleted)" after it: it lies nowhere now.
+    // Asked again once the name is read, so that a name read after a removal is not taken.
+    const bool removed = !file || ::fstat(fd, &status) != 0 || status.st_nlink == 0;
     ::close(fd);
     if (length <= 0 || static_cast<size_t>(length) >= sizeof path)
         return false;
-    // A removed file's name is its last one, with " (deleted)" after it: it lies nowhere now.
-    place = status.st_nlink > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
+    place = removed ? std::string() : std::string(path, static_cast<size_t>(length));
     return true;
 }
 
