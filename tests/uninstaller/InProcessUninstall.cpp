@@ -6,7 +6,7 @@
 LocalUserPart SandboxUserPart(const UninstallSandbox& sandbox)
 {
     const UninstallFolders folders = sandbox.Folders();
-    return LocalUserPart(folders.userSettings, folders.userData);
+    return LocalUserPart(folders.userSettings, folders.userData, QString());
 }
 
 UninstallReport UninstallInProcess(const UninstallSandbox& sandbox, const QString& product)

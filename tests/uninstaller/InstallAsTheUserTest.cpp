@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FuseMount.h"
 #include "InstalledLayout.h"
 #include "InstalledUninstaller.h"
 #include "SandboxUser.h"
@@ -384,6 +385,44 @@ TEST(InstallAsTheUser, AnInstallUnderAUmaskOf002IsRemovedByItsUser)
         EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output.toStdString();
         EXPECT_TRUE(uninstall.output.contains("Uninstall Complete")) << uninstall.output.toStdString();
         EXPECT_EQ(FilesBelow(sandbox.Path(Prefix)).join(' ').toStdString(), "etc/xdg/Caskel/Ombrel.conf");
+    }
+}
+
+// A user whose home lies on a FUSE file system (as on a file server) installs into it either
+// way and uninstalls as the user: nothing of the install stays, the folders included, where the
+// file system keeps a removed program that a process still runs under a name of its own. Where
+// the system starts no program from memory, so that the uninstaller's parts run from their
+// files, it says what the file system kept of them and which folders stay for that, and fails.
+TEST(InstallAsTheUser, AnInstallOnAFuseFileSystemIsRemovedWholeByItsUser)
+{
+    if (!CanInstallAsAUser())
+        GTEST_SKIP() << "needs root, bubblewrap, setpriv and the user nobody";
+    for (const bool programsFromMemory : {true, false}) {
+        if (!programsFromMemory && !QFile::exists("/proc/sys/vm/memfd_noexec"))
+            GTEST_SKIP() << NoProgramFromMemoryNeeds;
+        for (const Way way : {Way::CMake, Way::Script}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(way == Way::Script ? "scripts/install.sh" : "cmake --install",
+                                  programsFromMemory ? "programs started from memory" : "no program started from memory")
+                             .toStdString());
+            UninstallSandbox sandbox;
+            ASSERT_EQ(::chmod(QFile::encodeName(sandbox.Path("")).constData(), 0755), 0);
+            ASSERT_TRUE(GiveTo(sandbox.MakeFolder("server"), Nobody()));
+            const FuseMount mount(sandbox, "server", "mounted");
+            if (!mount.Made())
+                GTEST_SKIP() << mount.Why().toStdString();
+            const QString prefix = sandbox.Path("mounted/.local");
+            const FinishedProcess install =
+                RunAsUser(AsUser(sandbox, Nobody(), "022", InstallCommand(sandbox, way, prefix)), sandbox.Path(""));
+            ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+            const QStringList uninstallCommand = AsUser(sandbox, Nobody(), "022", {prefix + "/bin/brevane-uninstall", "Ombrel"});
+
+            const FinishedProcess uninstall =
+                RunAsUser(programsFromMemory ? uninstallCommand : WithNoProgramFromMemory(uninstallCommand));
+
+            EXPECT_EQ(FilesBelow(prefix).join(' ').toStdString(), "etc/xdg/Caskel/Ombrel.conf");
+            ExpectEndOfUninstallThere(uninstall, prefix, programsFromMemory);
+        }
     }
 }
 

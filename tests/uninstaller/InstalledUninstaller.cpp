@@ -182,6 +182,16 @@ FinishedProcess RunInstalledUninstaller(const UninstallSandbox& sandbox, const Q
     return RunProcess(sandbox.Path("prefix/bin/brevane-uninstall"), arguments, environment);
 }
 
+QStringList WithNoProgramFromMemory(const QStringList& command)
+{
+    return QStringList{"unshare", "--pid", "--fork", "--", "sh", "-c", "echo 2 >/proc/sys/vm/memfd_noexec && exec \"$@\"",
+                       "sh"}
+           + command;
+}
+
+const char* const NoProgramFromMemoryNeeds =
+    "needs root and a kernel that can refuse to start programs from memory (6.3 or later)";
+
 bool CanLockAway()
 {
     return ::geteuid() == 0 && !QStandardPaths::findExecutable("bwrap").isEmpty();

@@ -80,6 +80,13 @@ QProcessEnvironment StartedBy(const Account& account, const QList<QPair<QString,
 FinishedProcess RunInstalledUninstaller(const UninstallSandbox& sandbox, const QStringList& arguments,
                                         const QProcessEnvironment& environment);
 
+// The command run where the system starts no program from a file in memory
+// (vm.memfd_noexec=2, which root sets for a pid namespace of the command's own), so that each
+// part of an uninstaller runs from its file in the program folder. Requires root and a kernel
+// that knows the setting (/proc/sys/vm/memfd_noexec); what a test needs says why not.
+QStringList WithNoProgramFromMemory(const QStringList& command);
+extern const char* const NoProgramFromMemoryNeeds;
+
 // Whether uninstaller runs can be locked into a machine of their own: bubblewrap is there
 // and this process may make mounts (it runs as root).
 bool CanLockAway();

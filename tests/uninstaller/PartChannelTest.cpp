@@ -193,7 +193,7 @@ TEST(PartChannel, BothSidesTellEachOtherTheWholeRun)
     if (child == 0) {
         ::close(sockets[0]);
         // No store and no data folder: nothing of the user's is there to change.
-        LocalUserPart part{QString(), QString()};
+        LocalUserPart part{QString(), QString(), QString()};
         ::_exit(UserPartServer(sockets[1], part).Serve() ? 0 : 1);
     }
     ::close(sockets[1]);

@@ -213,7 +213,7 @@ TEST_F(RootPartTrace, RootNeitherTouchesTheUsersFoldersNorLoadsAGui)
     const int program = command.indexOf("--") + 1;
     command = command.mid(0, program)
               + QStringList{QStandardPaths::findExecutable("strace"), "-f", "-ff", "-qq", "-o", traces + "/t", "-e",
-                            "abbrev=!execve", "-s", "65536"}
+                            "abbrev=!execve,execveat", "-s", "65536"}
               + command.mid(program);
 
     QProcess run;
@@ -229,7 +229,9 @@ TEST_F(RootPartTrace, RootNeitherTouchesTheUsersFoldersNorLoadsAGui)
                                                                   .arg(QRegularExpression::escape(sandbox_.Path(
                                                                       "prefix/bin/brevane-uninstall")))));
     ASSERT_FALSE(root.isEmpty());
-    const QString user = TraceWith(traces, QRegularExpression(QStringLiteral("\\nexecveat\\(")));
+    // The user's part: the process that became the user and then started a program from a
+    // descriptor (the root part starts itself again from one too).
+    const QString user = TraceWith(traces, QRegularExpression(QStringLiteral("\\nsetuid\\([\\s\\S]*\\nexecveat\\(")));
     EXPECT_FALSE(user.isEmpty());
     // Past its start, which hands it the caller's environment, every call that names a place:
     // those that move bytes (the environment into the memory file its root part reads, the
@@ -250,10 +252,12 @@ TEST_F(RootPartTrace, RootNeitherTouchesTheUsersFoldersNorLoadsAGui)
     QStringList fixed;
     for (const std::string& variable : RootEnvironment::ForRootPart())
         fixed.append(QStringLiteral("\"%1\"").arg(QString::fromStdString(variable)));
-    const QRegularExpression rootPartStart(QStringLiteral("execve\\(\"/proc/self/exe\", \\[[^\\]]*\\], \\[([^\\]]*)\\]"));
+    // From its copy in memory, or where the system starts no program from memory, from its file.
+    const QRegularExpression rootPartStart(
+        QStringLiteral("(execve\\(\"/proc/self/exe\"|execveat\\(\\d+, \"\"), \\[[^\\]]*\\], \\[([^\\]]*)\\]"));
     const QRegularExpressionMatch started = rootPartStart.match(root);
     ASSERT_TRUE(started.hasMatch()) << root.toStdString();
-    EXPECT_EQ(started.captured(1), fixed.join(QStringLiteral(", ")));
+    EXPECT_EQ(started.captured(2), fixed.join(QStringLiteral(", ")));
 }
 
 // Root runs the uninstaller with no other user known (no sudo, no pkexec, no terminal), so

@@ -13,6 +13,7 @@
 #include "support/TempFolder.h"
 #include "uninstaller/root/InheritedDescriptors.h"
 #include "uninstaller/files/FolderHandle.h"
+#include "uninstaller/files/SealedMemoryFile.h"
 #include "uninstaller/files/SystemCalls.h"
 #include "uninstaller/ways/TrustedWay.h"
 
@@ -63,6 +64,48 @@ TEST(SystemCallsMissing, EveryInheritedDescriptorGoesWithoutCloseRange)
         });
 
         EXPECT_TRUE(closed);
+    }
+}
+
+// Each part of the uninstaller runs from a copy of its program in a sealed memory file: the
+// copy holds every byte of the program, whether the kernel copies it (sendfile) or a file
+// system that cannot hand its pages on so has it read and written, a program larger than one
+// read included, and nothing may change it, nor does any program it starts inherit it.
+TEST(SystemCallsMissing, AProgramIsCopiedWholeIntoMemoryWithoutSendfile)
+{
+    QByteArray large(200 * 1024 + 7, '\0');
+    for (int i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 7 + i / 251);
+    for (const bool sendfile : {true, false}) {
+        for (const QByteArray& program : {QByteArray("#!small"), large}) {
+            SCOPED_TRACE(std::string(sendfile ? "sendfile works" : "sendfile is refused") + ", "
+                         + std::to_string(program.size()) + " bytes");
+            TempFolder folder;
+            const QByteArray path = QFile::encodeName(folder.writeFile("program", program));
+
+            const bool copied = HoldsInAChild([&] {
+                if (!sendfile) {
+                    SystemCalls::Sendfile = [](int, int, off_t*, size_t) -> ssize_t {
+                        errno = EINVAL;
+                        return -1;
+                    };
+                }
+                const int file = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+                const int copy = file < 0 ? -1 : SealedMemoryFile::CopyOfProgram(file, "program");
+                if (copy < 0)
+                    return false;
+                QByteArray bytes(program.size() + 1, '\0');
+                const ssize_t read = ::pread(copy, bytes.data(), static_cast<size_t>(bytes.size()), 0);
+                const int seals = ::fcntl(copy, F_GET_SEALS);
+                const char change = 'x';
+                return read == program.size() && bytes.left(program.size()) == program && seals >= 0
+                       && (seals & SealedMemoryFile::Seals) == SealedMemoryFile::Seals
+                       && ::pwrite(copy, &change, 1, 0) < 0 && ::ftruncate(copy, 1) != 0
+                       && (::fcntl(copy, F_GETFD) & FD_CLOEXEC) != 0;
+            });
+
+            EXPECT_TRUE(copied);
+        }
     }
 }
 

@@ -14,12 +14,10 @@ UninstallFolders UninstallFolders::ForThisUser()
     return folders;
 }
 
-UninstallFolders UninstallFolders::ForThisProgram()
+UninstallFolders UninstallFolders::ForProgramFolder(const QString& startedIn)
 {
     UninstallFolders folders;
-    // Where this program lies, links resolved, as the system started it.
-    const QString programFolder =
-        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+    const QString programFolder = startedIn.isEmpty() ? QString() : QFileInfo(startedIn).canonicalFilePath();
     folders.prefix = PrefixOf(programFolder);
     if (!folders.prefix.isEmpty()) {
         folders.programFolder = programFolder;

@@ -25,11 +25,12 @@ public:
     // The current user's own folders alone, as the environment names them (the user's
     // part's).
     static UninstallFolders ForThisUser();
-    // The folders of this very program, as it lies on disk (links resolved), and none of
-    // the user's (the root part's): its prefix is the folder above its program folder
-    // (<prefix>/lib/Caskel/Ombrel); run from anywhere else, such as the build folder, it
-    // has none and no system-wide store.
-    static UninstallFolders ForThisProgram();
+    // The folders of the uninstaller whose program lies in programFolder, as its start named
+    // that folder (links are resolved), and none of the user's (the root part's): its prefix
+    // is the folder above its program folder (<prefix>/lib/Caskel/Ombrel); run from anywhere
+    // else, such as the build folder, it has none and no system-wide store. The program
+    // itself may run from a copy in memory, which lies nowhere.
+    static UninstallFolders ForProgramFolder(const QString& programFolder);
 
     // The prefix of an uninstaller in programFolder; empty when that is no installed
     // program folder.

@@ -1,6 +1,7 @@
 #include "uninstaller/removal/UninstallFileOperations.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -44,23 +45,61 @@ UninstallFileOperations::TreeLeft UninstallFileOperations::DeleteFolderTree(cons
                                                                                   : TreeLeft::Stays;
 }
 
-void UninstallFileOperations::DeleteKeptEntries(const QString& path, const QString& ownerName,
+bool UninstallFileOperations::DeleteKeptEntries(const QString& path, const QString& ownerName,
                                                 const std::vector<std::string>& kept)
 {
     const DeletionGuard::Verdict verdict = guard_.CheckFolderTree(path, ownerName);
     if (!Approved(verdict, path))
-        return;
+        return verdict.outcome != DeletionGuard::Outcome::Missing;
     // A file system mounted in the folder's place was reported with the tree and stays.
     if (!verdict.entry.FileSystemOf(std::string()).IsSame(verdict.folder.FileSystemOf(std::string())))
-        return;
+        return true;
+    std::vector<std::pair<FolderHandle::Identity, std::string>> removed;
     for (const std::string& name : kept) {
         struct stat status = {};
-        if (verdict.entry.StatusOf(name, status) && TrustedWay::EntryFault(status).isEmpty())
-            Gone(verdict.entry.RemoveEntry(name), EntryPath(path, name));
+        if (!verdict.entry.StatusOf(name, status) || !TrustedWay::EntryFault(status).isEmpty())
+            continue;
+        const FolderHandle::Identity identity(status.st_dev, status.st_ino);
+        if (Gone(verdict.entry.RemoveEntry(name), EntryPath(path, name)))
+            removed.emplace_back(identity, name);
     }
     const int error = verdict.folder.RemoveEmptyFolder(verdict.name);
     if (error != ENOTEMPTY && error != EEXIST)
-        Gone(error, path);
+        return !Gone(error, path);
+    NameWhatCameSince(verdict.entry, path, removed);
+    return true;
+}
+
+void UninstallFileOperations::NameWhatCameSince(
+    const FolderHandle& folder, const QString& path,
+    const std::vector<std::pair<FolderHandle::Identity, std::string>>& removed)
+{
+    int error = 0;
+    const std::vector<std::string> names = folder.EntryNames(error);
+    if (error != 0) {
+        report_.Fail(QStringLiteral("left '%1': it is not empty, and what is in it cannot be read: %2")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+        return;
+    }
+    for (const std::string& name : names) {
+        const FolderHandle::Identity identity = folder.IdentityOf(name);
+        const auto kept = std::find_if(removed.begin(), removed.end(), [&](const auto& entry) {
+            return entry.first == identity;
+        });
+        // A process of the uninstaller's ran from it (where the system starts no program
+        // from memory): the file system keeps it until the process ends, and removes it then.
+        if (kept != removed.end())
+            report_.Fail(QStringLiteral("left '%1': it is the uninstaller's own program '%2', removed while it ran "
+                                        "from it, which this file system (a file server's or one in user space) "
+                                        "keeps under that name until the program ends, and then removes; remove "
+                                        "the empty folders named here with rmdir once the uninstaller has ended")
+                             .arg(EntryPath(path, name), EntryPath(path, kept->second)));
+        else
+            report_.Fail(QStringLiteral("left '%1': it came into the folder while the uninstall ran")
+                             .arg(EntryPath(path, name)));
+    }
+    if (!names.empty())
+        report_.Fail(QStringLiteral("left '%1': '%2' stays in it").arg(path, EntryPath(path, names.front())));
 }
 
 UninstallFileOperations::FolderLeft UninstallFileOperations::DeleteEmptyFolder(const QString& folder,

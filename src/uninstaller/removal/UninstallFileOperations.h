@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "uninstaller/removal/DeletionGuard.h"
@@ -32,9 +33,12 @@ public:
     TreeLeft DeleteFolderTree(const QString& path, const QString& ownerName, bool nameEachFile,
                               const std::vector<std::string>& kept = {});
     // The entries kept when DeleteFolderTree emptied the folder at path, and then that
-    // folder when nothing else is left in it. What else stayed in it was named when the
-    // tree was removed: a folder that is not empty is no second failure.
-    void DeleteKeptEntries(const QString& path, const QString& ownerName, const std::vector<std::string>& kept);
+    // folder. Called once nothing else of the installation stays in it: whatever is in it
+    // then came since, such as the file a file system on a file server or in user space
+    // keeps of an entry removed while a process runs it, under a name of its own until the
+    // process ends. Each such entry is named, with the folder; answers whether the folder
+    // stays.
+    bool DeleteKeptEntries(const QString& path, const QString& ownerName, const std::vector<std::string>& kept);
     // What became of a folder DeleteEmptyFolder was to remove.
     enum class FolderLeft
     {
@@ -59,6 +63,11 @@ public:
     void DeleteFileBelow(const QString& folder, const QString& relativePath);
 
 private:
+    // Names each entry of the folder at path, which should be empty now, and the folder that
+    // stays for them; an entry that is one of the removed (the identity each had and its name)
+    // is named as the file system's leftover of it.
+    void NameWhatCameSince(const FolderHandle& folder, const QString& path,
+                           const std::vector<std::pair<FolderHandle::Identity, std::string>>& removed);
     // Whether a mount stands on the folder the verdict found; one that does is reported as left.
     bool MountNamed(const DeletionGuard::Verdict& verdict, const QString& path);
     // Whether found is the expected file system; a place on another is reported as left.

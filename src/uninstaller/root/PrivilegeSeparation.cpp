@@ -20,6 +20,7 @@
 #include "uninstaller/root/InvokingUser.h"
 #include "uninstaller/files/ExitStatus.h"
 #include "uninstaller/files/RootEnvironment.h"
+#include "uninstaller/files/SealedMemoryFile.h"
 #include "uninstaller/ways/TrustedWay.h"
 #include "uninstaller/files/WriteAccess.h"
 
@@ -33,9 +34,6 @@ constexpr int FirstFreeDescriptor = 10;
 // More than the kernel hands a program as its environment (a quarter of the stack's limit,
 // at most 6 MiB): a larger file is no environment of a caller's.
 constexpr off_t MostEnvironmentBytes = 16 * 1024 * 1024;
-// What the memory file with the caller's environment is sealed with: nobody can change it
-// once the root part may read it.
-constexpr int EnvironmentSeals = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 
 int Fail(const char* what, const std::string& detail)
 {
@@ -80,7 +78,7 @@ int SealedEnvironment()
         at += length;
     }
     // A file mapped for writing cannot be sealed against writes.
-    if ((size > 0 && ::munmap(bytes, size) != 0) || ::fcntl(fd, F_ADD_SEALS, EnvironmentSeals) != 0) {
+    if ((size > 0 && ::munmap(bytes, size) != 0) || !SealedMemoryFile::Seal(fd)) {
         ::close(fd);
         return -1;
     }
@@ -99,7 +97,7 @@ bool ReadSealedEnvironment(int fd, std::vector<std::string>& environment)
     const int seals = ::fcntl(fd, F_GET_SEALS);
     const bool sealed = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()
                         && status.st_size <= MostEnvironmentBytes && seals >= 0
-                        && (seals & EnvironmentSeals) == EnvironmentSeals;
+                        && (seals & SealedMemoryFile::Seals) == SealedMemoryFile::Seals;
     const size_t size = sealed ? static_cast<size_t>(status.st_size) : 0;
     void* mapped = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
     ::close(fd);
@@ -115,6 +113,26 @@ bool ReadSealedEnvironment(int fd, std::vector<std::string>& environment)
             environment.push_back(variable);
         start = end == std::string::npos ? bytes.size() : end + 1;
     }
+    return true;
+}
+
+// The place of the program file open on fd (closed here), as the system names it now: where
+// the program the root part was started from lies. Empty where that file has been removed
+// since; false when fd is no plain file.
+bool ReadProgramPlace(int fd, std::string& place)
+{
+    struct stat status = {};
+    char path[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const bool file = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    const ssize_t length = file ? ::readlink(link.c_str(), path, sizeof path) : -1;
+    // A removed file's name is its last one, with " (deleted)" after it: it lies nowhere now.
+    // Asked again once the name is read, so that a name read after a removal is not taken.
+    const bool removed = !file || ::fstat(fd, &status) != 0 || status.st_nlink == 0;
+    ::close(fd);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof path)
+        return false;
+    place = removed ? std::string() : std::string(path, static_cast<size_t>(length));
     return true;
 }
 
@@ -158,16 +176,6 @@ const char* ValueOf(const std::vector<std::string>& environment, const char* nam
     return nullptr;
 }
 
-std::string ProgramFolder()
-{
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return std::string();
-    std::string program(path, static_cast<size_t>(length));
-    return program.substr(0, program.rfind('/'));
-}
-
 // The user's part beside this program: a program nobody but root (or the user running the
 // uninstaller) can change, reached through folders nobody else can change. That holds for a
 // part that becomes the user too: a program someone else could swap would run as that user,
@@ -196,6 +204,19 @@ int OpenUserPart(const std::string& folder, QString& why)
     if (program >= 0)
         ::close(program);
     return -1;
+}
+
+// A sealed copy in memory of the program file open (O_PATH) on program: the very file, opened
+// again for reading through its descriptor, never by its name; -1 where none can be made.
+int ProgramCopy(int program, const char* name)
+{
+    const std::string link = "/proc/self/fd/" + std::to_string(program);
+    const int readable = ::open(link.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (readable < 0)
+        return -1;
+    const int copy = SealedMemoryFile::CopyOfProgram(readable, name);
+    ::close(readable);
+    return copy;
 }
 
 // What the child hands the user's part besides its channel: the null device to read from
@@ -231,21 +252,24 @@ int MovedUp(int fd)
 // root's working folder, becomes the user (or stays root when nobody else is known) with a
 // keyring of its own, dies with the root part and starts the user's part. It writes nothing
 // on its streams (its standard error is already the user's part's): it says on the start
-// report why it could not start the part, and the root part says what that means.
-[[noreturn]] void RunChild(int program, int channel, const Streams& streams, const InvokingUser& user, bool becomes,
-                           pid_t rootPart, char** arguments, char** environment)
+// report why it could not start the part, and the root part says what that means. It starts
+// the part from copy, the program's sealed copy in memory, where there is one and the system
+// lets it start, else from program itself.
+[[noreturn]] void RunChild(int program, int copy, int channel, const Streams& streams, const InvokingUser& user,
+                           bool becomes, pid_t rootPart, char** arguments, char** environment)
 {
     const int movedProgram = MovedUp(program);
+    const int movedCopy = copy >= 0 ? MovedUp(copy) : -1;
     const int movedChannel = MovedUp(channel);
     const int movedInput = MovedUp(streams.input);
     const int movedOutput = MovedUp(streams.output);
     // The report is kept past the closing of every other descriptor: the part's start
     // closes it (it is not inherited across the exec), a failure before writes on it.
     const int report = MovedUp(streams.startReport);
-    if (movedProgram < 0 || movedChannel < 0 || movedInput < 0 || movedOutput < 0 || report < 0
-        || ::dup2(movedInput, STDIN_FILENO) < 0 || ::dup2(movedOutput, STDOUT_FILENO) < 0
+    if (movedProgram < 0 || (copy >= 0 && movedCopy < 0) || movedChannel < 0 || movedInput < 0 || movedOutput < 0
+        || report < 0 || ::dup2(movedInput, STDIN_FILENO) < 0 || ::dup2(movedOutput, STDOUT_FILENO) < 0
         || ::dup2(movedOutput, STDERR_FILENO) < 0 || ::dup2(movedChannel, PartChannel::UserPartDescriptor) < 0
-        || !InheritedDescriptors::CloseAllFrom(PartChannel::UserPartDescriptor + 1, {movedProgram, report}))
+        || !InheritedDescriptors::CloseAllFrom(PartChannel::UserPartDescriptor + 1, {movedProgram, movedCopy, report}))
         EndChild(report, ExitStatus::CouldNotStart);
     if (::setsid() < 0 || ::chdir("/") != 0)
         EndChild(report, ExitStatus::CouldNotStart);
@@ -255,6 +279,9 @@ int MovedUp(int fd)
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != rootPart)
         EndChild(report, ExitStatus::CouldNotStart);
+    // Both are closed by the start that succeeds.
+    if (movedCopy >= 0)
+        ::execveat(movedCopy, "", arguments, environment, AT_EMPTY_PATH);
     ::execveat(movedProgram, "", arguments, environment, AT_EMPTY_PATH);
     EndChild(report, ExitStatus::CouldNotStart);
 }
@@ -270,19 +297,39 @@ int StartRootPart(int argc, char** argv)
     const int environment = SealedEnvironment();
     if (environment < 0)
         return Fail("cannot hand its environment to its root part", std::string());
+    // The program the system started, for the root part to learn where it lies from: a copy in
+    // memory lies nowhere. The root part takes its place and closes it before anything else
+    // (a file system on a file server keeps a removed file while anyone holds it).
+    const int program = ::open("/proc/self/exe", O_PATH);
+    if (program < 0)
+        return Fail("cannot hand its program to its root part", std::string());
     char descriptor[16];
     std::snprintf(descriptor, sizeof descriptor, "%d", environment);
+    char programDescriptor[16];
+    std::snprintf(programDescriptor, sizeof programDescriptor, "%d", program);
     // A caller may start the program with no arguments at all, which kernels before 5.18 pass on
     // as they are: a null name would end the new list at once, and the program, finding no mark,
     // would start itself again for ever.
     static char programName[] = "brevane-uninstall";
     char* const name = argc > 0 && argv[0] ? argv[0] : programName;
-    std::vector<char*> arguments = {name, const_cast<char*>(RootPartMark), descriptor};
+    std::vector<char*> arguments = {name, const_cast<char*>(RootPartMark), descriptor, programDescriptor};
     for (int i = 1; i < argc; ++i)
         arguments.push_back(argv[i]);
     arguments.push_back(nullptr);
     std::vector<std::string> fixed = RootEnvironment::ForRootPart();
     std::vector<char*> fixedPointers = Pointers(fixed);
+    // The root part runs from a sealed copy of the program in memory, so that no file of the
+    // program folder is held while it removes that folder. Where the copy cannot be made or
+    // the system starts no program from memory (vm.memfd_noexec), it runs from the file: what
+    // the file system then keeps of it is named when the uninstall ends.
+    const int readable = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    const int copy = readable >= 0 ? SealedMemoryFile::CopyOfProgram(readable, "brevane-uninstall") : -1;
+    if (readable >= 0)
+        ::close(readable);
+    if (copy >= 0) {
+        ::fexecve(copy, arguments.data(), fixedPointers.data());
+        ::close(copy);
+    }
     ::execve("/proc/self/exe", arguments.data(), fixedPointers.data());
     return Fail("cannot start its root part", std::string());
 }
@@ -290,17 +337,23 @@ int StartRootPart(int argc, char** argv)
 bool TakeRootPartStart(int argc, char** argv, char** environment, RootPartStart& start)
 {
     int environmentFile = -1;
-    if (argc < 3 || std::strcmp(argv[1], RootPartMark) != 0 || !IsRootPartsOwn(environment)
-        || !ParseDescriptor(argv[2], environmentFile)
-        || !ReadSealedEnvironment(environmentFile, start.callersEnvironment))
+    int programFile = -1;
+    if (argc < 4 || std::strcmp(argv[1], RootPartMark) != 0 || !IsRootPartsOwn(environment)
+        || !ParseDescriptor(argv[2], environmentFile) || !ParseDescriptor(argv[3], programFile)
+        || environmentFile == programFile)
+        return false;
+    // Each is read and closed, whatever the other is.
+    const bool sealed = ReadSealedEnvironment(environmentFile, start.callersEnvironment);
+    if (!ReadProgramPlace(programFile, start.program) || !sealed)
         return false;
     start.arguments = {argv[0]};
-    for (int i = 3; i < argc; ++i)
+    for (int i = 4; i < argc; ++i)
         start.arguments.emplace_back(argv[i]);
     return true;
 }
 
-std::optional<int> StartUserPart(const std::vector<std::string>& callersEnvironment, UserPartStart& started)
+std::optional<int> StartUserPart(const std::vector<std::string>& callersEnvironment, const std::string& programFolder,
+                                 UserPartStart& started)
 {
     const bool root = ::geteuid() == 0;
     InvokingUser user =
@@ -314,7 +367,13 @@ std::optional<int> StartUserPart(const std::vector<std::string>& callersEnvironm
                              "controlling terminal of a user other than root), so its part that asks and works in the "
                              "user's folders runs as root, and only where nobody else can change the way there.\n");
 
-    const std::string folder = ProgramFolder();
+    const std::string& folder = programFolder;
+    if (folder.empty()) {
+        std::fprintf(stderr, "brevane-uninstall: cannot start %s: the program it was started from has been removed "
+                             "since, so where it lies is not known. Nothing was removed.\n",
+                     UserPartProgram);
+        return ExitStatus::NobodyAsked;
+    }
     const std::string userPartPath = folder + "/" + UserPartProgram;
     QString why;
     const int program = OpenUserPart(folder, why);
@@ -323,6 +382,9 @@ std::optional<int> StartUserPart(const std::vector<std::string>& callersEnvironm
                      why.toLocal8Bit().constData());
         return ExitStatus::NobodyAsked;
     }
+    // The part runs from a sealed copy in memory of the very file judged, so that it holds no
+    // file of the program folder while root removes it; where none can be made, from the file.
+    const int copy = ProgramCopy(program, UserPartProgram);
     int channel[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
         return Fail("cannot make the channel to ", userPartPath);
@@ -336,7 +398,8 @@ std::optional<int> StartUserPart(const std::vector<std::string>& callersEnvironm
     streams.startReport = startReport[1];
 
     // Everything the child needs is made before the fork.
-    std::vector<std::string> userArguments = {UserPartProgram};
+    // It learns the program folder from its first argument: a copy in memory lies nowhere.
+    std::vector<std::string> userArguments = {UserPartProgram, folder};
     std::vector<char*> userArgumentPointers = Pointers(userArguments);
     // Staying root, it gets a runtime folder of root's own making for the run: without one,
     // Qt would make its own by name in /tmp, which is then no folder root may trust.
@@ -364,10 +427,12 @@ std::optional<int> StartUserPart(const std::vector<std::string>& callersEnvironm
     if (child < 0)
         return Fail("cannot start ", userPartPath);
     if (child == 0)
-        RunChild(program, channel[1], streams, user, becomes, rootPart, userArgumentPointers.data(),
+        RunChild(program, copy, channel[1], streams, user, becomes, rootPart, userArgumentPointers.data(),
                  environmentPointers.data());
     ::close(channel[1]);
     ::close(program);
+    if (copy >= 0)
+        ::close(copy);
     ::close(streams.input);
     ::close(streams.output);
     ::close(streams.startReport);

@@ -616,8 +616,10 @@ void ProductUninstaller::RemoveUninstaller(const QString& product)
         // until its own last step.
         if (!UninstallersLink().isEmpty())
             files_.DeleteShortcut(UninstallersLink());
-        if (programFolderKept_)
-            files_.DeleteKeptEntries(record_.programFolder, product, UninstallerFiles);
+        // What the file system keeps of a part's program while it runs keeps the program
+        // folder, and the made folders above it, which the uninstaller gone no run removes.
+        if (programFolderKept_ && files_.DeleteKeptEntries(record_.programFolder, product, UninstallerFiles))
+            stayers.append(programFolder);
     }
     for (const QString& folder : holding)
         RemoveMadeFolder(folder, stayers);

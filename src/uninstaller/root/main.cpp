@@ -1,8 +1,10 @@
 #include <QByteArray>
+#include <QFile>
 #include <QStringList>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include "uninstaller/root/ChannelUserPart.h"
@@ -18,6 +20,8 @@ namespace {
 // question and the messages included, is the user's part's.
 int RunRootPart(int argc, char** argv)
 {
+    // Started from a copy in memory, it would be known by a number (the copy's descriptor).
+    ::prctl(PR_SET_NAME, "brevane-uninstall");
     PrivilegeSeparation::RootPartStart start;
     if (!PrivilegeSeparation::TakeRootPartStart(argc, argv, environ, start)) {
         std::fprintf(stderr, "brevane-uninstall: %s is for the uninstaller's own use\n", PrivilegeSeparation::RootPartMark);
@@ -30,12 +34,16 @@ int RunRootPart(int argc, char** argv)
     const int optionExitCode = UninstallerProgram::RunOption(arguments);
     if (optionExitCode >= 0)
         return optionExitCode;
+    // Where the program it was started from lies: the part itself may run from a copy in memory.
+    const std::string programFolder =
+        start.program.empty() ? std::string() : start.program.substr(0, start.program.rfind('/'));
     PrivilegeSeparation::UserPartStart started;
-    const std::optional<int> notStarted = PrivilegeSeparation::StartUserPart(start.callersEnvironment, started);
+    const std::optional<int> notStarted =
+        PrivilegeSeparation::StartUserPart(start.callersEnvironment, programFolder, started);
     if (notStarted)
         return *notStarted;
     ChannelUserPart user(started.channel, started.process, started.output, UserPartWaits(), started.startReport);
-    UninstallerProgram program(UninstallFolders::ForThisProgram(), user);
+    UninstallerProgram program(UninstallFolders::ForProgramFolder(QFile::decodeName(programFolder.c_str())), user);
     int exitCode = user.Finish(program.Run(arguments));
     // The part has ended: what root made for it goes now, before any closing line, and a run
     // that leaves it behind is no complete one.

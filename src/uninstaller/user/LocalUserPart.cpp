@@ -9,13 +9,12 @@
 
 namespace {
 
-// The entry of the folder this program lies in that holds the folder at path ("." for that
-// folder itself), however the session spells it, links and ".." resolved as the system
-// resolves them; empty where it lies elsewhere or is not there.
-QString EntryOfThisProgramsFolder(const QString& path)
+// The entry of the program folder that holds the folder at path ("." for that folder
+// itself), however the session spells it, links and ".." resolved as the system resolves
+// them; empty where it lies elsewhere or is not there.
+QString EntryOfProgramFolder(const QString& startedIn, const QString& path)
 {
-    const QString programFolder =
-        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+    const QString programFolder = startedIn.isEmpty() ? QString() : QFileInfo(startedIn).canonicalFilePath();
     const QString place = QFileInfo(path).canonicalFilePath();
     if (programFolder.isEmpty() || place.isEmpty())
         return QString();
@@ -28,8 +27,8 @@ QString EntryOfThisProgramsFolder(const QString& path)
 
 } // namespace
 
-LocalUserPart::LocalUserPart(const QString& settingsFolder, const QString& dataFolder)
-    : settingsFolder_(settingsFolder), dataFolder_(dataFolder)
+LocalUserPart::LocalUserPart(const QString& settingsFolder, const QString& dataFolder, const QString& programFolder)
+    : settingsFolder_(settingsFolder), dataFolder_(dataFolder), programFolder_(programFolder)
 {
 }
 
@@ -70,7 +69,7 @@ UserWork LocalUserPart::Work(const QString& product, const QStringList& candidat
     // there are not said to stay.
     const QString folder = dataFolder_ + QStringLiteral("/Caskel/") + product;
     if (dataFolder_.startsWith(QLatin1Char('/'))) {
-        work.settingsInProgramFolder = EntryOfThisProgramsFolder(folder);
+        work.settingsInProgramFolder = EntryOfProgramFolder(programFolder_, folder);
         if (!work.settingsInProgramFolder.isEmpty())
             work.settingsFolder = folder;
     }

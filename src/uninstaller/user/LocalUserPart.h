@@ -9,8 +9,10 @@
 class LocalUserPart : public UserPart
 {
 public:
-    // The user's settings store (XDG_CONFIG_HOME) and data folder (XDG_DATA_HOME).
-    LocalUserPart(const QString& settingsFolder, const QString& dataFolder);
+    // The user's settings store (XDG_CONFIG_HOME) and data folder (XDG_DATA_HOME), and the
+    // program folder the uninstaller lies in, as the root part names it (empty where none
+    // is known).
+    LocalUserPart(const QString& settingsFolder, const QString& dataFolder, const QString& programFolder);
 
     // The message after the user's steps (the run's outcome) also says where the user's own
     // settings stay, when the user has kept any.
@@ -23,6 +25,7 @@ private:
 
     QString settingsFolder_;
     QString dataFolder_;
+    QString programFolder_;
     // The user's own folder of the product's settings, once the user's steps ran and found it.
     QString usersOwnFolder_;
 };

@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <cstdio>
 #include <memory>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,9 +41,12 @@ void KeepOnlyWhatRootMayTrust()
 // brevane-uninstall's part that works as the user who started it, started by
 // brevane-uninstall alone: it asks, shows the messages (on the user's display, drawn as the
 // user's other programs are, or on standard error when unattended), and does what lies in
-// the user's own folders. It answers the root part over its channel.
-int main(int, char** argv)
+// the user's own folders. It answers the root part over its channel. Its argument is the
+// program folder the uninstaller lies in: it may run from a copy in memory, which lies nowhere.
+int main(int argc, char** argv)
 {
+    // Started from a copy in memory, it would be known by a number (the copy's descriptor).
+    ::prctl(PR_SET_NAME, "brevane-uninstall-user");
     if (!StartedByTheRootPart()) {
         std::fprintf(stderr, "brevane-uninstall-user is started by brevane-uninstall; run that instead.\n");
         return ExitStatus::UnknownOption;
@@ -49,13 +54,14 @@ int main(int, char** argv)
     const bool unattended = qEnvironmentVariableIntValue("BREVANE_UNINSTALL_UNATTENDED") == 1;
     // The user's own folders are read while the variables that name them are still there.
     const UninstallFolders folders = UninstallFolders::ForThisUser();
+    const QString programFolder = argc > 1 ? QFile::decodeName(argv[1]) : QString();
     const bool root = ::geteuid() == 0;
     if (root)
         KeepOnlyWhatRootMayTrust();
     if (!unattended) {
         const QString missing = DisplayCheck::Missing();
         if (!missing.isEmpty()) {
-            std::fprintf(stderr, "%s\n", DisplayCheck::Explained(missing, root).toLocal8Bit().constData());
+            std::fprintf(stderr, "%s\n", DisplayCheck::Explained(missing, root, programFolder).toLocal8Bit().constData());
             // The root part ends with this status too, and says nothing more.
             return ExitStatus::NobodyAsked;
         }
@@ -73,7 +79,7 @@ int main(int, char** argv)
         application = std::make_unique<QApplication>(qtArgumentCount, argv);
         UninstallerDialogs::Install(&messageBoxes);
     }
-    LocalUserPart part(folders.userSettings, folders.userData);
+    LocalUserPart part(folders.userSettings, folders.userData, programFolder);
     const bool served = UserPartServer(PartChannel::UserPartDescriptor, part).Serve();
     UninstallerDialogs::Install(nullptr);
     return served ? ExitStatus::Finished : ExitStatus::Failed;

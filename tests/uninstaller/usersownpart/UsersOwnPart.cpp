@@ -440,11 +440,14 @@ int ClaimSuccess()
     return Answer({"0"}, removed, ClaimedSuccess);
 }
 
-// The lines of the file beside this program that tell it what to do.
-std::pair<std::string, std::string> Instructions()
+// The lines of the file beside this program in the program folder (its argument: it runs
+// from a copy in memory) that tell it what to do.
+std::pair<std::string, std::string> Instructions(const char* programFolder)
 {
     std::pair<std::string, std::string> told("look around", "");
-    FILE* file = std::fopen((Target("/proc/self/exe") + ".test").c_str(), "re");
+    if (!programFolder)
+        return told;
+    FILE* file = std::fopen((std::string(programFolder) + "/brevane-uninstall-user.test").c_str(), "re");
     if (!file)
         return told;
     char line[4096];
@@ -458,9 +461,9 @@ std::pair<std::string, std::string> Instructions()
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    const auto [what, report] = Instructions();
+    const auto [what, report] = Instructions(argc > 1 ? argv[1] : nullptr);
     if (what == "break the talk") {
         const unsigned char giantFrame[] = {0xff, 0xff, 0xff, 0x7f, 'a'};
         if (::write(Channel, giantFrame, sizeof giantFrame) != sizeof giantFrame)

@@ -53,7 +53,7 @@ QByteArray QuotedForBash(const QByteArray& word)
 }
 
 // The command line brevane-uninstall was started with, as the root part holds it: its name
-// first, then the mark and the descriptor it started itself again with
+// first, then the mark and the two descriptors it started itself again with
 // (PrivilegeSeparation::StartRootPart), then the caller's arguments. The root part is the peer
 // of this part's channel, alive while this part runs. Empty when that cannot be read.
 QByteArrayList RootPartsCommandLine(uid_t& rootPartsUser)
@@ -68,12 +68,15 @@ QByteArrayList RootPartsCommandLine(uid_t& rootPartsUser)
         return {};
     QByteArrayList words = file.readAll().split('\0');
     words.removeLast(); // after the last NUL
-    bool descriptor = false;
-    if (words.size() >= 3)
-        words.at(2).toInt(&descriptor);
-    if (!descriptor)
+    bool environment = false;
+    bool program = false;
+    if (words.size() >= 4) {
+        words.at(2).toInt(&environment);
+        words.at(3).toInt(&program);
+    }
+    if (!environment || !program)
         return {};
-    return QByteArrayList{words.first()} + words.mid(3);
+    return QByteArrayList{words.first()} + words.mid(4);
 }
 
 } // namespace
@@ -115,7 +118,7 @@ QByteArray UnattendedCommand(const QByteArrayList& commandLine, bool throughSudo
     return command;
 }
 
-QByteArray UnattendedCommand(bool& asRoot)
+QByteArray UnattendedCommand(bool& asRoot, const QString& programFolder)
 {
     uid_t rootPartsUser = 0;
     const QByteArrayList commandLine = RootPartsCommandLine(rootPartsUser);
@@ -126,13 +129,13 @@ QByteArray UnattendedCommand(bool& asRoot)
         return UnattendedCommand(commandLine, ::geteuid() != 0);
     // A user who may not change the installation is refused (220) unattended as well: the
     // command that gets further is root's, through sudo where the system has it.
-    const bool onlyRoot = !IsAdministrator(UninstallFolders::ForThisProgram());
+    const bool onlyRoot = !IsAdministrator(UninstallFolders::ForProgramFolder(programFolder));
     const bool sudo = onlyRoot && !QStandardPaths::findExecutable(QStringLiteral("sudo")).isEmpty();
     asRoot = onlyRoot && !sudo;
     return UnattendedCommand(commandLine, sudo);
 }
 
-QString Explained(const QString& missing, bool asRoot)
+QString Explained(const QString& missing, bool asRoot, const QString& programFolder)
 {
     const QString asRootToo =
         asRoot ? QStringLiteral(" As root, it uses none of the caller's X authority file, runtime folder or session "
@@ -141,7 +144,7 @@ QString Explained(const QString& missing, bool asRoot)
                : QString();
     // No virtual display: a question shown where nobody sees it would wait for ever.
     bool byRoot = false;
-    const QByteArray command = UnattendedCommand(byRoot);
+    const QByteArray command = UnattendedCommand(byRoot, programFolder);
     // Worded as scripts/install.sh words it where the system has no sudo.
     const QString whose = byRoot ? QStringLiteral(" as root (for example through su),") : QString();
     const QString unattended =

@@ -17,8 +17,9 @@ QString Missing();
 // the line on its standard error marked as the user's part's, says itself that nothing was
 // removed. A part that stays root (asRoot) uses none of the caller's X authority, runtime
 // folder or session bus, so a display that needs them is out of its reach: the line says so,
-// and that running it through sudo or pkexec, or unattended, is the way on.
-QString Explained(const QString& missing, bool asRoot);
+// and that running it through sudo or pkexec, or unattended, is the way on. programFolder is
+// where the uninstaller lies, as the root part names it.
+QString Explained(const QString& missing, bool asRoot, const QString& programFolder);
 
 // The command that starts the uninstaller again as the caller started it (the root part's
 // command line, the root part being the peer of this part's channel), unattended: with
@@ -26,8 +27,9 @@ QString Explained(const QString& missing, bool asRoot);
 // it: root runs the root part for this part's user (sudo or pkexec started it), or the user
 // who runs it may not change the installation. Every word quoted for bash. Where that user's
 // system has no sudo, there is none in front, and asRoot says that the command is root's to
-// run. Empty when the root part's command line cannot be read.
-QByteArray UnattendedCommand(bool& asRoot);
+// run. Empty when the root part's command line cannot be read. programFolder is where the
+// uninstaller lies, as the root part names it.
+QByteArray UnattendedCommand(bool& asRoot, const QString& programFolder);
 // The same from the command line (the uninstaller's name as started, then its arguments).
 QByteArray UnattendedCommand(const QByteArrayList& commandLine, bool throughSudo);
 
