@@ -43,6 +43,20 @@ std::uint64_t Area(const IntRect& rect)
     return rect.IsEmpty() ? 0u : static_cast<std::uint64_t>(rect.Width()) * static_cast<std::uint64_t>(rect.Height());
 }
 
+// The need of compose(photo, work) for the work filter's pipeline does on a photo reduced to
+// outputSize with parameters, on the shared pool's threads.
+template <typename Compose>
+PhotoWorkNeed::Of Composed(const boost::shared_ptr<Filter>& filter, const ParameterMap& parameters, int outputSize,
+                           Compose compose)
+{
+    if (!filter)
+        return {};
+    const int threads = WorkerPool::Shared().Threads();
+    return [filter, parameters, outputSize, threads, compose](const PhotoWorkNeed::Photo& photo) {
+        return compose(photo, RenderWorkNeed::BatchWork(*filter, parameters, photo, outputSize, threads));
+    };
+}
+
 } // namespace
 
 IntRect RenderWorkNeed::RenderedRect(const IntRect& bounds, int outputSize)
@@ -117,13 +131,29 @@ RenderWorkNeed::Work RenderWorkNeed::BatchWork(Filter& filter, const ParameterMa
     return photo.sampleBytes > 1 ? ask(filter.PipelineUShort()) : ask(filter.PipelineUChar());
 }
 
+MemoryNeed RenderWorkNeed::ShownOf(const PhotoWorkNeed::Photo& photo, const Work& preview)
+{
+    // The decoder is gone before the pyramid is built from the picture it made.
+    PhotoWorkNeed::Photo decoded = photo;
+    decoded.decoderBytes = 0;
+    MemoryNeed need = Of(decoded, preview);
+    const std::uint64_t eightBitCopy =
+        photo.sampleBytes > 1 ? PhotoWorkNeed::PictureBytes(photo.width, photo.height, 1) : 0u;
+    const std::uint64_t pyramid = eightBitCopy + PhotoWorkNeed::PictureBytes(photo.width, photo.height, 1) / 3u;
+    const std::uint64_t besides = std::max(photo.decoderBytes, pyramid);
+    need.mapped += besides;
+    need.resident += besides;
+    return need;
+}
+
 PhotoWorkNeed::Of RenderWorkNeed::ForBatch(const boost::shared_ptr<Filter>& filter, const ParameterMap& parameters,
                                            int outputSize)
 {
-    if (!filter)
-        return {};
-    const int threads = WorkerPool::Shared().Threads();
-    return [filter, parameters, outputSize, threads](const PhotoWorkNeed::Photo& photo) {
-        return Of(photo, BatchWork(*filter, parameters, photo, outputSize, threads));
-    };
+    return Composed(filter, parameters, outputSize, &RenderWorkNeed::Of);
+}
+
+PhotoWorkNeed::Of RenderWorkNeed::ForWindow(const boost::shared_ptr<Filter>& filter, const ParameterMap& parameters,
+                                            int previewEdge)
+{
+    return Composed(filter, parameters, std::max(previewEdge, 1), &RenderWorkNeed::ShownOf);
 }

@@ -252,6 +252,31 @@ TEST_F(PreviewSceneTest, TheCaptionTellsOfMetadataLeftOut)
     EXPECT_EQ(QToolTip::text(), deep + '\n' + note);
 }
 
+// A photo the window can show but not save at its full size here says so on the caption's
+// line as it is shown, and the tool tip holds the sentence under the path.
+TEST_F(PreviewSceneTest, TheCaptionTellsOfAPhotoThatCannotBeSavedAtItsFullSizeHere)
+{
+    const QString plain = folder.filePath("plain.jpg");
+    WriteTestJpeg(plain, TestJpegOptions{});
+    UseOwnPhoto(plain);
+    const QString note = "'" + plain + "' can be viewed, but not saved at its full size here: it would need 801 MB.";
+    ownHost->saveNote = note;
+    Preview preview(nullptr, host);
+    preview.SetZoom(1.0);
+    RenderScene(preview, QSize(600, 300), 1.0);
+    const QRect caption = preview.CaptionRect();
+    ASSERT_FALSE(caption.isEmpty());
+    EXPECT_EQ(caption.width(), QFontMetrics(QFont(preview.font().family(), 10))
+                                   .horizontalAdvance("plain.jpg (too large to save at full size here)"));
+    QWidget view;
+    view.resize(600, 300);
+    QGraphicsSceneHelpEvent onCaption(QEvent::GraphicsSceneHelp);
+    onCaption.setWidget(&view);
+    onCaption.setScreenPos(view.mapToGlobal(caption.center()));
+    QApplication::sendEvent(&preview, &onCaption);
+    EXPECT_EQ(QToolTip::text().toStdString(), (plain + '\n' + note).toStdString());
+}
+
 // A layer its setting asks for that cannot be read is told on the caption's line once the
 // picture is rendered, with the file and why in the tool tip under the path; one read
 // without something of its file is in the picture, and told as read in part, never as
