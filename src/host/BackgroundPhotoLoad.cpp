@@ -22,14 +22,16 @@ BackgroundPhotoLoad::~BackgroundPhotoLoad()
         running.Wait();
 }
 
-std::optional<MemoryNeed> BackgroundPhotoLoad::SaveNeedOf(const Work& work, const boost::shared_ptr<ImageIO>& photo)
+std::optional<BackgroundPhotoLoad::SaveWeight> BackgroundPhotoLoad::SaveNeedOf(const Work& work,
+                                                                               const boost::shared_ptr<ImageIO>& photo)
 {
     if (!work.save || !photo)
         return std::nullopt;
     // The photo is shown whatever became of the weighing of its save: only its note is
     // missing then.
     try {
-        return work.save(photo->judgedPhoto);
+        return SaveWeight{work.save(photo->judgedPhoto),
+                          work.besideSave ? work.besideSave(photo->judgedPhoto) : MemoryNeed{}};
     } catch (const std::exception&) {
         return std::nullopt;
     }

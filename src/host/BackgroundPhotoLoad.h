@@ -37,12 +37,19 @@ public:
                                                                   const PhotoWorkNeed::Of& need)>;
     // The window's work on the photo read, told as its read starts and weighed on the read's
     // thread (a setting's layers are looked at for their sizes): its open, which the read is
-    // judged by, and a save of it, weighed once it is read. Null: the read's own judgement,
-    // and no save weighed.
+    // judged by, and a save of it, weighed once it is read, with what the window's work holds
+    // beside that save. Null: the read's own judgement, and no save weighed.
     struct Work
     {
         PhotoWorkNeed::Of open;
         PhotoWorkNeed::Of save;
+        PhotoWorkNeed::Of besideSave;
+    };
+    // A save of the photo read, weighed: what it takes, and what the window holds beside it.
+    struct SaveWeight
+    {
+        MemoryNeed save;
+        MemoryNeed beside;
     };
 
     // Reads with ImageIO::Read, the pixels held as the photo shown.
@@ -65,10 +72,10 @@ public:
     boost::shared_ptr<ImageIO> Take(int id, const QString& path);
     // What the save told with the read of the photo Take handed over last takes, weighed
     // for that photo; nothing where no save was told or Take handed over no photo.
-    std::optional<MemoryNeed> TakenSaveNeed() const { return takenSaveNeed; }
+    std::optional<SaveWeight> TakenSaveNeed() const { return takenSaveNeed; }
     // What work's save takes for photo, once read; nothing where no save was told, no photo
     // read, or the weighing failed.
-    static std::optional<MemoryNeed> SaveNeedOf(const Work& work, const boost::shared_ptr<ImageIO>& photo);
+    static std::optional<SaveWeight> SaveNeedOf(const Work& work, const boost::shared_ptr<ImageIO>& photo);
 
 private:
     // One read, shared with its thread.
@@ -79,13 +86,13 @@ private:
         std::atomic<bool> cancel{false};
         boost::shared_ptr<ImageIO> photo;
         std::exception_ptr failure;
-        std::optional<MemoryNeed> saveNeed;
+        std::optional<SaveWeight> saveNeed;
     };
 
     void Finish(const std::shared_ptr<Read>& read, const std::function<void()>& ready);
 
     JudgedReader reader;
-    std::optional<MemoryNeed> takenSaveNeed;
+    std::optional<SaveWeight> takenSaveNeed;
     // Every read started and not known to have ended, the stopped ones included.
     std::list<WorkEnd> reads;
     // The read running or done and not taken; null when there is none.

@@ -378,7 +378,7 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
     }
     const QString fileName = found->fileName;
     boost::shared_ptr<ImageIO> loaded;
-    std::optional<MemoryNeed> saveNeed;
+    std::optional<BackgroundPhotoLoad::SaveWeight> saveNeed;
     try {
         loaded = photoLoad.Take(id, fileName);
         saveNeed = photoLoad.TakenSaveNeed();
@@ -439,20 +439,27 @@ BackgroundPhotoLoad::Work StandaloneHostAdapter::ShownWork(int id)
     // A photo given no setting of its own yet is shown, and saved, with the current one.
     const ParameterMap stored = GetImageParameters(id);
     const ParameterMap setting = stored.isEmpty() ? CurrentParameters() : stored;
-    // The preview renders at most what the screen shows.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize shown = screen ? screen->size() * screen->devicePixelRatio() : QSize();
-    const int previewEdge = shown.isEmpty() ? PreviewEdgeWithoutScreen : std::max(shown.width(), shown.height());
-    return {RenderWorkNeed::ForWindow(CurrentGeneralFilter->filter, setting, previewEdge),
-            RenderWorkNeed::ForBatch(CurrentGeneralFilter->filter, setting, 0)};
+    const int previewEdge = PreviewEdge();
+    const boost::shared_ptr<Filter>& filter = CurrentGeneralFilter->filter;
+    return {RenderWorkNeed::ForWindow(filter, setting, previewEdge), RenderWorkNeed::ForBatch(filter, setting, 0),
+            RenderWorkNeed::BesideWindow(filter, setting, previewEdge)};
 }
 
-QString StandaloneHostAdapter::SaveNote(const QString& fileName, const ImageIO& loaded, const MemoryNeed& saveNeed)
+int StandaloneHostAdapter::PreviewEdge()
 {
-    // The save reads the photo again beside the one shown: judged as the batch will judge
-    // it, against the room left now, after what is kept for reuse has given way.
-    const QString refusal = PhotoMemoryBudget::Refusal(loaded.UprightWidth(), loaded.UprightHeight(), saveNeed,
-                                                       PhotoMemoryBudget::Work::Batch);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize shown = screen ? screen->size() * screen->devicePixelRatio() : QSize();
+    return shown.isEmpty() ? PreviewEdgeWithoutScreen : std::max(shown.width(), shown.height());
+}
+
+QString StandaloneHostAdapter::SaveNote(const QString& fileName, const ImageIO& loaded,
+                                        const BackgroundPhotoLoad::SaveWeight& save)
+{
+    // The save reads the photo again beside the one shown, while the preview's work holds
+    // what it holds: judged as the batch will judge it, against the room left now less
+    // that work's, after what is kept for reuse has given way.
+    const QString refusal = PhotoMemoryBudget::Refusal(loaded.UprightWidth(), loaded.UprightHeight(), save.save,
+                                                       PhotoMemoryBudget::Work::Batch, save.beside);
     if (refusal.isEmpty())
         return QString();
     return tr("'%1' can be viewed, but not saved at its full size here: %2").arg(fileName, refusal);

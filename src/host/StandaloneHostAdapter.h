@@ -66,6 +66,9 @@ public:
     // That the current photo cannot be saved at its own size with its setting under the
     // memory limits as they were when it opened, and why; empty where it can.
     QString GetCurrentImageSaveNote() override { return currentSaveNote; }
+    // The longer side the preview renders at most, which the open and that note are weighed
+    // for: the screen's, where one tells its size.
+    static int PreviewEdge();
     IntRect GetFilterRect() override;
     IntRect GetInputBoundsRect() override;
     PixelLayout GetPixelLayout(boost::shared_ptr<BVImageBuffer> image) override;
@@ -171,8 +174,8 @@ private:
     // filter runs.
     BackgroundPhotoLoad::Work ShownWork(int id);
     // The note that the photo just made current, read as loaded, cannot be saved at its own
-    // size where its save needs saveNeed; empty where it can.
-    static QString SaveNote(const QString& fileName, const ImageIO& loaded, const MemoryNeed& saveNeed);
+    // size as weighed; empty where it can.
+    static QString SaveNote(const QString& fileName, const ImageIO& loaded, const BackgroundPhotoLoad::SaveWeight& save);
 
     ImagePyramid pyramid;
     QWidget* mainWindow = nullptr;

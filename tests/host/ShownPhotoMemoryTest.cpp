@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "filters/CreateFilter.h"
+#include "filters/Filter.h"
 #include "imaging/io/ImageIO.h"
 #include "memory/PhotoMemoryBudget.h"
 #include "output/render/RenderWorkNeed.h"
@@ -94,30 +95,42 @@ TEST(ShownPhotoMemory, TheOpenIsJudgedByTheWorkOfThePhotosSetting)
 // before the save was refused.
 TEST(ShownPhotoMemory, APhotoThatCanBeViewedButNotSavedHereIsToldAsItOpens)
 {
-    // What the open and the save take, with room to spare.
+    // What the open and the save take, and what the preview's work holds beside the save,
+    // with room to spare.
     MemoryNeed open;
     MemoryNeed save;
+    MemoryNeed beside;
     {
         ShownPhoto shown;
         ASSERT_TRUE(shown.Open(false));
         EXPECT_EQ(shown.host.GetCurrentImageSaveNote(), QString());
         open = shown.host.CurrentImageIO()->judgedNeed;
-        save = RenderWorkNeed::ForBatch(shown.sandbox.Bridge().filter, shown.sandbox.Current(),
-                                        0)({PhotoWidth, PhotoHeight, 1, 0});
+        const boost::shared_ptr<Filter>& filter = shown.sandbox.Bridge().filter;
+        const ParameterMap& setting = shown.sandbox.Current();
+        const PhotoWorkNeed::Photo photo{PhotoWidth, PhotoHeight, 1, 0};
+        save = RenderWorkNeed::ForBatch(filter, setting, 0)(photo);
+        beside = RenderWorkNeed::BesideWindow(filter, setting, StandaloneHostAdapter::PreviewEdge())(photo);
     }
     // The test's room counts both kinds alike: the larger, the address space, decides.
     ASSERT_GE(save.mapped, save.resident);
     ASSERT_GE(open.mapped, open.resident);
-    // Room for the open, but beside the picture shown not for the save.
+    ASSERT_GE(beside.mapped, beside.resident);
+    ASSERT_GT(beside.mapped, 0u);
+    // Room for the open, but beside the picture shown not for the save; and room for the
+    // save beside the picture, but not beside the preview's work too.
     const std::uint64_t tight = std::max(open.mapped, save.mapped + PictureBytes / 2);
     ASSERT_LT(tight, save.mapped + PictureBytes) << "the open takes as much as a save beside the photo";
+    const std::uint64_t withoutPreview = std::max(open.mapped, save.mapped + PictureBytes + beside.mapped / 2);
+    ASSERT_LT(withoutPreview, save.mapped + PictureBytes + beside.mapped);
     const struct
     {
         const char* name;
         std::uint64_t room;
         bool told;
     } cases[] = {
-        {"room for the save beside the photo shown", save.mapped + PictureBytes + (std::uint64_t(1) << 20), false},
+        {"room for the save beside the photo shown and the preview's work",
+         save.mapped + PictureBytes + beside.mapped + (std::uint64_t(1) << 20), false},
+        {"room for the save beside the photo shown, not beside the preview's work", withoutPreview, true},
         {"room for the photo shown, not for its save", tight, true},
     };
     for (const bool readAhead : {false, true}) {
@@ -130,7 +143,9 @@ TEST(ShownPhotoMemory, APhotoThatCanBeViewedButNotSavedHereIsToldAsItOpens)
                 c.told ? QStringLiteral("'%1' can be viewed, but not saved at its full size here: %2")
                              .arg(shown.path,
                                   PhotoMemoryBudget::RefusalSentence(PhotoWidth, PhotoHeight, save.resident,
-                                                                     c.room - PictureBytes,
+                                                                     c.room - PictureBytes
+                                                                         - std::min(c.room - PictureBytes,
+                                                                                    beside.resident),
                                                                      PhotoMemoryBudget::Limit::SystemMemory,
                                                                      PhotoMemoryBudget::Work::Batch))
                        : QString();

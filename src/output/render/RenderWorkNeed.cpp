@@ -131,18 +131,26 @@ RenderWorkNeed::Work RenderWorkNeed::BatchWork(Filter& filter, const ParameterMa
     return photo.sampleBytes > 1 ? ask(filter.PipelineUShort()) : ask(filter.PipelineUChar());
 }
 
-MemoryNeed RenderWorkNeed::ShownOf(const PhotoWorkNeed::Photo& photo, const Work& preview)
+MemoryNeed RenderWorkNeed::PreviewBeside(const PhotoWorkNeed::Photo& photo, const Work& preview)
 {
-    // The decoder is gone before the pyramid is built from the picture it made.
     PhotoWorkNeed::Photo decoded = photo;
     decoded.decoderBytes = 0;
-    MemoryNeed need = Of(decoded, preview);
+    const MemoryNeed render = Of(decoded, preview);
+    const std::uint64_t source = PhotoWorkNeed::PictureBytes(photo.width, photo.height, photo.sampleBytes);
+    return MemoryNeed{render.mapped - std::min(render.mapped, source), render.resident - std::min(render.resident, source)};
+}
+
+MemoryNeed RenderWorkNeed::ShownOf(const PhotoWorkNeed::Photo& photo, const Work& preview)
+{
+    MemoryNeed need = PreviewBeside(photo, preview);
     const std::uint64_t eightBitCopy =
         photo.sampleBytes > 1 ? PhotoWorkNeed::PictureBytes(photo.width, photo.height, 1) : 0u;
-    const std::uint64_t pyramid = eightBitCopy + PhotoWorkNeed::PictureBytes(photo.width, photo.height, 1) / 3u;
-    const std::uint64_t besides = std::max(photo.decoderBytes, pyramid);
-    need.mapped += besides;
-    need.resident += besides;
+    const std::uint64_t levels = PhotoWorkNeed::PictureBytes(photo.width, photo.height, 1) / 3u;
+    // The decoder is gone before the pyramid is built from the picture it made.
+    const std::uint64_t kept = PhotoWorkNeed::PictureBytes(photo.width, photo.height, photo.sampleBytes)
+                               + std::max(photo.decoderBytes, eightBitCopy + levels);
+    need.mapped += kept;
+    need.resident += kept;
     return need;
 }
 
@@ -156,4 +164,10 @@ PhotoWorkNeed::Of RenderWorkNeed::ForWindow(const boost::shared_ptr<Filter>& fil
                                             int previewEdge)
 {
     return Composed(filter, parameters, std::max(previewEdge, 1), &RenderWorkNeed::ShownOf);
+}
+
+PhotoWorkNeed::Of RenderWorkNeed::BesideWindow(const boost::shared_ptr<Filter>& filter,
+                                               const ParameterMap& parameters, int previewEdge)
+{
+    return Composed(filter, parameters, std::max(previewEdge, 1), &RenderWorkNeed::PreviewBeside);
 }
