@@ -133,6 +133,8 @@ RenderWorkNeed::Work RenderWorkNeed::BatchWork(Filter& filter, const ParameterMa
 
 MemoryNeed RenderWorkNeed::PreviewBeside(const PhotoWorkNeed::Photo& photo, const Work& preview)
 {
+    // Beside a save of the photo, the window's process holds more than the preview's render
+    // alone: measured, the shares that grow with the photo's pixels as a render of it has them.
     PhotoWorkNeed::Photo decoded = photo;
     decoded.decoderBytes = 0;
     const MemoryNeed render = Of(decoded, preview);
@@ -142,7 +144,14 @@ MemoryNeed RenderWorkNeed::PreviewBeside(const PhotoWorkNeed::Photo& photo, cons
 
 MemoryNeed RenderWorkNeed::ShownOf(const PhotoWorkNeed::Photo& photo, const Work& preview)
 {
-    MemoryNeed need = PreviewBeside(photo, preview);
+    // The preview renders from the pyramid's level of its own size, never from the photo
+    // itself: its work, the shares that grow with the pixels rendered included, is that of a
+    // photo of the preview's size, whose picture is the preview's reduced copy. Judged as a
+    // render of the whole photo, a 100 MP photo the window shows and renders under a limit of
+    // 700 MB was refused.
+    const IntRect rendered = RenderedRect(IntRect(0, 0, std::max(photo.width, 0), std::max(photo.height, 0)),
+                                          preview.outputSize);
+    MemoryNeed need = Of(PhotoWorkNeed::Photo{rendered.Width(), rendered.Height(), photo.sampleBytes, 0u}, preview);
     const std::uint64_t eightBitCopy =
         photo.sampleBytes > 1 ? PhotoWorkNeed::PictureBytes(photo.width, photo.height, 1) : 0u;
     const std::uint64_t levels = PhotoWorkNeed::PictureBytes(photo.width, photo.height, 1) / 3u;

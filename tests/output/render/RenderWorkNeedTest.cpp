@@ -189,9 +189,11 @@ TEST(RenderWorkNeed, TheWindowHoldsThePhotoItsPyramidAndThePreviewsRender)
     const MemoryNeed shown = RenderWorkNeed::ShownOf({6000, 4000, 1, 0}, preview);
     const MemoryNeed deep = RenderWorkNeed::ShownOf({6000, 4000, 2, 0}, preview);
     const MemoryNeed progressive = RenderWorkNeed::ShownOf({6000, 4000, 1, 50 * MiB}, preview);
-    const MemoryNeed rendered = RenderWorkNeed::Of({6000, 4000, 1, 0}, preview);
+    // The preview's render is that of the photo reduced to 1920 pixels, not the photo's own.
+    const MemoryNeed rendered = RenderWorkNeed::Of({1920, 1280, 1, 0}, preview);
 
-    EXPECT_GE(shown.resident, rendered.resident + levels);
+    EXPECT_GE(shown.resident, picture + levels + rendered.resident);
+    EXPECT_LT(shown.resident, RenderWorkNeed::Of({6000, 4000, 1, 0}, preview).resident + levels);
     EXPECT_GE(deep.resident, shown.resident + picture + picture);
     EXPECT_GT(progressive.resident, shown.resident);
     EXPECT_LT(progressive.resident, shown.resident + 50 * MiB);
