@@ -7,6 +7,8 @@
 //
 // --double-exposure lays another photo over it, as the double-exposure button does: the
 // render's setup then reads that photo as a layer texture.
+// It prints what the window tells as the photo opens (that it cannot be saved at its full
+// size here, where so).
 // --save saves, once the photo is shown and its preview drawn, the photo and count - 1
 // copies of it (the copies with the busy setting alone) as the save dialog does, at a
 // longer side of that many pixels or at Original size; it prints how many were written and
@@ -69,11 +71,8 @@ struct PreviewSetup
     bool Load(const QStringList& photos, const QString& doubleExposure)
     {
         host.AddFiles(photos);
-        bool pyramidDone = false;
-        QObject::connect(&host.Pyramid(), &ImagePyramid::PyramidCompleted, [&] { pyramidDone = true; });
-        if (!host.SetCurrentImage(host.GetImageIds().first(), true))
-            return false;
-        Pump([&] { return pyramidDone; });
+        // As the window opens a photo: with the filter and its setting in place, by which the
+        // open is judged.
         bridge.reset(static_cast<GeneralFilter*>(CreateGeneralFilter(&host, OmbrelFilterType)));
         bridge->currentParameters = BusyProductParameters(bridge->currentParameters);
         for (const int id : host.GetImageIds()) {
@@ -81,6 +80,11 @@ struct PreviewSetup
             record.parameters = bridge->currentParameters;
             host.SetImageRecord(id, record);
         }
+        bool pyramidDone = false;
+        QObject::connect(&host.Pyramid(), &ImagePyramid::PyramidCompleted, [&] { pyramidDone = true; });
+        if (!host.SetCurrentImage(host.GetImageIds().first(), true))
+            return false;
+        Pump([&] { return pyramidDone; });
         if (!doubleExposure.isEmpty())
             bridge->currentParameters.insert(ParameterCodes::MultipleExposureLayers,
                                              DoubleExposureLayers({QFileInfo(doubleExposure).absoluteFilePath()}));
@@ -287,6 +291,9 @@ int main(int argc, char** argv)
     const IntRect photoRect = preview.host.GetFilterRect();
     std::printf("%dx%d photo, view %dx%d, zoom %.4f, %d pool threads\n", photoRect.Width(), photoRect.Height(),
                 preview.view->width(), preview.view->height(), preview.preview->Zoom(), WorkerPool::Shared().Threads());
+    // What the window tells as the photo opens: that it cannot be saved here, where so.
+    const QString saveNote = preview.host.GetCurrentImageSaveNote();
+    std::printf("opened %s\n", saveNote.isEmpty() ? "with no note" : qPrintable(saveNote));
     if (!save.isEmpty())
         return SaveEveryPhoto(preview, save);
 

@@ -7,9 +7,9 @@
 #include "threads/StartOnThread.h"
 
 BackgroundPhotoLoad::BackgroundPhotoLoad()
-    : reader([](const QString& path, const std::atomic<bool>& cancel) {
+    : reader([](const QString& path, const std::atomic<bool>& cancel, const PhotoWorkNeed::Of& need) {
           // To be shown in place of the photo shown now, which goes once it has arrived.
-          return ImageIO::Read(path, cancel, PhotoMemoryLedger::Hold::Shown);
+          return ImageIO::Read(path, cancel, PhotoMemoryLedger::Hold::Shown, {}, need);
       })
 {
 }
@@ -22,12 +22,28 @@ BackgroundPhotoLoad::~BackgroundPhotoLoad()
         running.Wait();
 }
 
-void BackgroundPhotoLoad::SetReader(Reader replacement)
+std::optional<BackgroundPhotoLoad::SaveWeight> BackgroundPhotoLoad::SaveNeedOf(const Work& work,
+                                                                               const boost::shared_ptr<ImageIO>& photo)
 {
-    reader = std::move(replacement);
+    if (!work.save || !photo)
+        return std::nullopt;
+    // The photo is shown whatever became of the weighing of its save: only its note is
+    // missing then.
+    try {
+        return SaveWeight{work.save(photo->judgedPhoto),
+                          work.besideSave ? work.besideSave(photo->judgedPhoto) : MemoryNeed{}};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
-void BackgroundPhotoLoad::Start(int id, const QString& path, std::function<void()> ready)
+void BackgroundPhotoLoad::SetReader(Reader replacement)
+{
+    reader = [whole = std::move(replacement)](const QString& path, const std::atomic<bool>& cancel,
+                                              const PhotoWorkNeed::Of&) { return whole(path, cancel); };
+}
+
+void BackgroundPhotoLoad::Start(int id, const QString& path, std::function<void()> ready, Work work)
 {
     Cancel();
     auto read = std::make_shared<Read>();
@@ -36,13 +52,14 @@ void BackgroundPhotoLoad::Start(int id, const QString& path, std::function<void(
     current = read;
     done = false;
     QPointer<BackgroundPhotoLoad> self(this);
-    const Reader readFile = reader;
+    const JudgedReader readFile = reader;
     // A thread of its own, never a place among the worker threads' runs: the preview's
     // render tasks fill them, and the photo the user turned to would wait behind them.
     reads.remove_if([](const WorkEnd& read) { return read.Ended(); });
-    reads.push_back(StartOnThread([read, readFile, self, ready] {
+    reads.push_back(StartOnThread([read, readFile, self, ready, work = std::move(work)] {
         try {
-            read->photo = readFile(read->path, read->cancel);
+            read->photo = readFile(read->path, read->cancel, work.open);
+            read->saveNeed = SaveNeedOf(work, read->photo);
         } catch (...) {
             read->failure = std::current_exception();
         }
@@ -80,9 +97,11 @@ boost::shared_ptr<ImageIO> BackgroundPhotoLoad::Take(int id, const QString& path
 {
     const std::shared_ptr<Read> read = done ? current : nullptr;
     Cancel();
+    takenSaveNeed.reset();
     if (!read || read->id != id || read->path != path)
         return nullptr;
     if (read->failure)
         std::rethrow_exception(read->failure);
+    takenSaveNeed = read->saveNeed;
     return read->photo;
 }

@@ -9,7 +9,10 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 
+#include "memory/MemoryNeed.h"
+#include "memory/PhotoWorkNeed.h"
 #include "threads/WorkEnd.h"
 
 class ImageIO;
@@ -29,24 +32,50 @@ public:
     // Reads the file at path, stopping soon once cancel is set (by throwing). Throws what a
     // load throws: ImageIOException, std::bad_alloc or anything else.
     using Reader = std::function<boost::shared_ptr<ImageIO>(const QString& path, const std::atomic<bool>& cancel)>;
+    // Reads as Reader does, judging the photo by need, what the window's work on it takes.
+    using JudgedReader = std::function<boost::shared_ptr<ImageIO>(const QString& path, const std::atomic<bool>& cancel,
+                                                                  const PhotoWorkNeed::Of& need)>;
+    // The window's work on the photo read, told as its read starts and weighed on the read's
+    // thread (a setting's layers are looked at for their sizes): its open, which the read is
+    // judged by, and a save of it, weighed once it is read, with what the window's work holds
+    // beside that save. Null: the read's own judgement, and no save weighed.
+    struct Work
+    {
+        PhotoWorkNeed::Of open;
+        PhotoWorkNeed::Of save;
+        PhotoWorkNeed::Of besideSave;
+    };
+    // A save of the photo read, weighed: what it takes, and what the window holds beside it.
+    struct SaveWeight
+    {
+        MemoryNeed save;
+        MemoryNeed beside;
+    };
 
     // Reads with ImageIO::Read, the pixels held as the photo shown.
     BackgroundPhotoLoad();
     // Cancels a read still running and waits for the stopped reads to end.
     ~BackgroundPhotoLoad() override;
 
-    // Replaces the reader (tests: one that blocks until released).
+    // Replaces the reader (tests: one that blocks until released); it is told no need.
     void SetReader(Reader reader);
+    void SetJudgedReader(JudgedReader replacement) { reader = std::move(replacement); }
 
     // Starts reading path for the photo id, cancelling a read still running. ready runs
     // once the read has ended, whether or not it succeeded, unless another Start or Cancel
     // came first.
-    void Start(int id, const QString& path, std::function<void()> ready);
+    void Start(int id, const QString& path, std::function<void()> ready, Work work = {});
     // Cancels a read still running and drops a result not taken.
     void Cancel();
     // The photo read for id from path, null when no read of it is done (the caller reads
     // the file itself). Throws what the read threw. Drops whatever else was read.
     boost::shared_ptr<ImageIO> Take(int id, const QString& path);
+    // What the save told with the read of the photo Take handed over last takes, weighed
+    // for that photo; nothing where no save was told or Take handed over no photo.
+    std::optional<SaveWeight> TakenSaveNeed() const { return takenSaveNeed; }
+    // What work's save takes for photo, once read; nothing where no save was told, no photo
+    // read, or the weighing failed.
+    static std::optional<SaveWeight> SaveNeedOf(const Work& work, const boost::shared_ptr<ImageIO>& photo);
 
 private:
     // One read, shared with its thread.
@@ -57,11 +86,13 @@ private:
         std::atomic<bool> cancel{false};
         boost::shared_ptr<ImageIO> photo;
         std::exception_ptr failure;
+        std::optional<SaveWeight> saveNeed;
     };
 
     void Finish(const std::shared_ptr<Read>& read, const std::function<void()>& ready);
 
-    Reader reader;
+    JudgedReader reader;
+    std::optional<SaveWeight> takenSaveNeed;
     // Every read started and not known to have ended, the stopped ones included.
     std::list<WorkEnd> reads;
     // The read running or done and not taken; null when there is none.

@@ -1,6 +1,8 @@
 #include "host/StandaloneHostAdapter.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHash>
 #include <QWidget>
 #include <algorithm>
@@ -21,6 +23,8 @@
 #include "imaging/model/RandomNumberGenerator.h"
 #include "imaging/resample/ResizeImageParallel.h"
 #include "imaging/resample/ResizeMethod.h"
+#include "memory/PhotoMemoryBudget.h"
+#include "output/render/RenderWorkNeed.h"
 #include "platform/FileVersion.h"
 #include "platform/SameFile.h"
 #include "threads/WorkerPool.h"
@@ -39,6 +43,10 @@ constexpr int LoadFailureQuietMilliseconds = 300;
 // How long a message waits at most for photos of its intake that have not been tried yet:
 // long enough for the next photo or two to be read, not for a long list's thumbnails.
 constexpr int LoadFailureLongestWaitMilliseconds = 2500;
+
+// The longer side the preview is taken to render where no screen tells its own: a common
+// screen's.
+constexpr int PreviewEdgeWithoutScreen = 1920;
 
 // The program's 16-bit full scale.
 constexpr unsigned short FullySelected16 = 32768;
@@ -370,12 +378,17 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
     }
     const QString fileName = found->fileName;
     boost::shared_ptr<ImageIO> loaded;
+    std::optional<BackgroundPhotoLoad::SaveWeight> saveNeed;
     try {
         loaded = photoLoad.Take(id, fileName);
+        saveNeed = photoLoad.TakenSaveNeed();
         if (!loaded) {
+            const BackgroundPhotoLoad::Work work = ShownWork(id);
             loaded.reset(new ImageIO);
             loaded->SetMemoryHold(PhotoMemoryLedger::Hold::Shown);
+            loaded->SetWorkNeed(work.open);
             loaded->Load(fileName);
+            saveNeed = BackgroundPhotoLoad::SaveNeedOf(work, loaded);
         }
     } catch (const ImageIOException& e) {
         RemoveImages({id});
@@ -410,10 +423,46 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
     currentFilePath = fileName;
     currentImage = loaded->pixels;
     pyramidSource = newPyramidSource;
+    // Weighed once the photo before has gone and what the preview keeps beside the photo
+    // for good is made; the pyramid's levels give way to a save, and are not built yet.
+    currentSaveNote = interactive && saveNeed ? SaveNote(fileName, *loaded, *saveNeed) : QString();
     if (interactive) {
         BuildImagePyramid();
     }
     return true;
+}
+
+BackgroundPhotoLoad::Work StandaloneHostAdapter::ShownWork(int id)
+{
+    if (!CurrentGeneralFilter || !CurrentGeneralFilter->filter)
+        return {};
+    // A photo given no setting of its own yet is shown, and saved, with the current one.
+    const ParameterMap stored = GetImageParameters(id);
+    const ParameterMap setting = stored.isEmpty() ? CurrentParameters() : stored;
+    const int previewEdge = PreviewEdge();
+    const boost::shared_ptr<Filter>& filter = CurrentGeneralFilter->filter;
+    return {RenderWorkNeed::ForWindow(filter, setting, previewEdge), RenderWorkNeed::ForBatch(filter, setting, 0),
+            RenderWorkNeed::BesideWindow(filter, setting, previewEdge)};
+}
+
+int StandaloneHostAdapter::PreviewEdge()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize shown = screen ? screen->size() * screen->devicePixelRatio() : QSize();
+    return shown.isEmpty() ? PreviewEdgeWithoutScreen : std::max(shown.width(), shown.height());
+}
+
+QString StandaloneHostAdapter::SaveNote(const QString& fileName, const ImageIO& loaded,
+                                        const BackgroundPhotoLoad::SaveWeight& save)
+{
+    // The save reads the photo again beside the one shown, while the preview's work holds
+    // what it holds: judged as the batch will judge it, against the room left now less
+    // that work's, after what is kept for reuse has given way.
+    const QString refusal = PhotoMemoryBudget::Refusal(loaded.UprightWidth(), loaded.UprightHeight(), save.save,
+                                                       PhotoMemoryBudget::Work::Batch, save.beside);
+    if (refusal.isEmpty())
+        return QString();
+    return tr("'%1' can be viewed, but not saved at its full size here: %2").arg(fileName, refusal);
 }
 
 void StandaloneHostAdapter::ReadImageAhead(int id, std::function<void()> ready)
@@ -425,7 +474,7 @@ void StandaloneHostAdapter::ReadImageAhead(int id, std::function<void()> ready)
         ready();
         return;
     }
-    photoLoad.Start(id, found->fileName, std::move(ready));
+    photoLoad.Start(id, found->fileName, std::move(ready), ShownWork(id));
 }
 
 void StandaloneHostAdapter::CancelImageLoad()

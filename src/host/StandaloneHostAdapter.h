@@ -63,6 +63,12 @@ public:
     QString GetCurrentFileName() override;
     // Why some of the current photo's metadata was left out, when it was.
     QString GetCurrentImageNote() override;
+    // That the current photo cannot be saved at its own size with its setting under the
+    // memory limits as they were when it opened, and why; empty where it can.
+    QString GetCurrentImageSaveNote() override { return currentSaveNote; }
+    // The longer side the preview renders at most, which the open and that note are weighed
+    // for: the screen's, where one tells its size.
+    static int PreviewEdge();
     IntRect GetFilterRect() override;
     IntRect GetInputBoundsRect() override;
     PixelLayout GetPixelLayout(boost::shared_ptr<BVImageBuffer> image) override;
@@ -163,6 +169,13 @@ private:
     boost::shared_ptr<Image<unsigned char>> ScaledImageSource() const;
     // The current filter's parameters: the answer for a photo that is not in the list.
     static ParameterMap CurrentParameters();
+    // The window's work on photo id with its setting (its own, or the current one where it
+    // has none yet): shown in the preview, and saved at its own size. Null needs where no
+    // filter runs.
+    BackgroundPhotoLoad::Work ShownWork(int id);
+    // The note that the photo just made current, read as loaded, cannot be saved at its own
+    // size as weighed; empty where it can.
+    static QString SaveNote(const QString& fileName, const ImageIO& loaded, const BackgroundPhotoLoad::SaveWeight& save);
 
     ImagePyramid pyramid;
     QWidget* mainWindow = nullptr;
@@ -172,6 +185,8 @@ private:
     boost::shared_ptr<ImageIO> currentImageIO;
     // The path the current photo was loaded from; the file object keeps only its name.
     QString currentFilePath;
+    // GetCurrentImageSaveNote's, weighed as the photo opened.
+    QString currentSaveNote;
     QMap<int, ImageRecord> images;
     int currentImageId = -1;
     int nextImageId = 0;

@@ -252,11 +252,19 @@ std::uint64_t PhotoMemoryBudget::NeedAgainst(const MemoryNeed& need, Limit limit
 
 QString PhotoMemoryBudget::Refusal(int width, int height, const MemoryNeed& need, Work work)
 {
-    const std::optional<Availability> tooLittle = Shortfall(need, RoomFor(need));
+    return Refusal(width, height, need, work, MemoryNeed{});
+}
+
+QString PhotoMemoryBudget::Refusal(int width, int height, const MemoryNeed& need, Work work,
+                                   const MemoryNeed& besides)
+{
+    const MemoryNeed whole{need.mapped + besides.mapped, need.resident + besides.resident};
+    const std::optional<Availability> tooLittle = Shortfall(whole, RoomFor(whole));
     if (!tooLittle)
         return QString();
-    return RefusalSentence(width, height, NeedAgainst(need, tooLittle->limit), tooLittle->bytes, tooLittle->limit,
-                           work);
+    const std::uint64_t taken = NeedAgainst(besides, tooLittle->limit);
+    return RefusalSentence(width, height, NeedAgainst(need, tooLittle->limit),
+                           tooLittle->bytes - std::min(tooLittle->bytes, taken), tooLittle->limit, work);
 }
 
 QString PhotoMemoryBudget::RefusalSentence(int width, int height, std::uint64_t peakBytes, std::uint64_t spareBytes,

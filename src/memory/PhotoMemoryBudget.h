@@ -80,6 +80,9 @@ public:
     // would need in the kind that does not fit and what limits it. The work's need is told
     // by whoever knows the work (PhotoWorkNeed).
     static QString Refusal(int width, int height, const MemoryNeed& need, Work work = Work::Window);
+    // The same where other work will hold besides beside the photo's when it runs: taken
+    // from the room, which the sentence names as what is left for the photo.
+    static QString Refusal(int width, int height, const MemoryNeed& need, Work work, const MemoryNeed& besides);
     // The sentence that refuses the photo where only spareBytes can be spared for it, limit
     // being what sets that bound.
     static QString RefusalSentence(int width, int height, std::uint64_t peakBytes, std::uint64_t spareBytes,

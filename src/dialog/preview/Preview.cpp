@@ -134,6 +134,13 @@ void Preview::UpdateCaption()
         notes << tr("some metadata left out");
         captionTip += QLatin1Char('\n') + note;
     }
+    const QString saveNote = CurrentGeneralFilter && CurrentGeneralFilter->host && !caption.isEmpty()
+                                 ? CurrentGeneralFilter->host->GetCurrentImageSaveNote()
+                                 : QString();
+    if (!saveNote.isEmpty()) {
+        notes << tr("too large to save at full size here");
+        captionTip += QLatin1Char('\n') + saveNote;
+    }
     if (!caption.isEmpty())
         NoteLayers(notes);
     if (!notes.isEmpty())

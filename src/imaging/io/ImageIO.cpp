@@ -250,9 +250,12 @@ MemoryNeed ImageIO::Need(const ImageDecoder& decoder, int width, int height, int
     if (reduced)
         return PhotoWorkNeed::Thumbnail({width, height, sampleBytes, decoder.WholePictureBytes()});
     const PhotoWorkNeed::Photo photo{decoder.Width(), decoder.Height(), sampleBytes, decoder.WholePictureBytes()};
-    if (Work(false) == PhotoMemoryBudget::Work::Window)
-        return PhotoWorkNeed::Window(photo);
-    return workNeed ? workNeed(photo) : PhotoWorkNeed::UntoldWork(photo);
+    // The work told is judged, the window's as the batch's; a read whose work nobody told
+    // by the work its hold suggests.
+    if (workNeed)
+        return workNeed(photo);
+    return Work(false) == PhotoMemoryBudget::Work::Window ? PhotoWorkNeed::Window(photo)
+                                                          : PhotoWorkNeed::UntoldWork(photo);
 }
 
 PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decoder, int width, int height,
@@ -313,6 +316,7 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide, const std::func
     const bool reduced = reducedLongerSide > 0;
     const MemoryNeed need = Need(*decoder, width, height, sampleBytes, reduced);
     judgedNeed = need;
+    judgedPhoto = {decoder->Width(), decoder->Height(), sampleBytes, decoder->WholePictureBytes()};
     PhotoMemoryLedger::Reservation memory = ReserveMemory(*decoder, width, height, sampleBytes, need, reduced);
     const int stored = orientation;
     const bool turns = TurnsWhileRead(stored);

@@ -83,8 +83,8 @@ public:
                                            const PhotoWorkNeed::Of& need);
     // What the work the next whole Load is for takes, told by whoever knows it (a render's
     // steps and output size): the photo is judged by it before its pixels are decoded. Null
-    // (the default) judges a photo the window shows for the window's work, any other for a
-    // render and save whose steps nobody told (PhotoWorkNeed).
+    // (the default) judges a photo the window shows for the window's work as this layer
+    // knows it, any other for a render and save whose steps nobody told (PhotoWorkNeed).
     void SetWorkNeed(PhotoWorkNeed::Of need) { workNeed = std::move(need); }
 
     // Writes pixels (or outputPixels when none are given) to targetPath in the container its
@@ -175,8 +175,11 @@ public:
     int storedWidth = 0;
     int storedHeight = 0;
     int turnedFrom = 1;
-    // What the work the last load was for was judged to take (its need named).
+    // What the work the last load was for was judged to take (its need named), and the
+    // photo as its decoder told it for that judgement: what other work on the photo (a
+    // save of it) is weighed by.
     MemoryNeed judgedNeed;
+    PhotoWorkNeed::Photo judgedPhoto;
     // How many times smaller than the photo's the pixels are on each side (rounded up): 1
     // but after LoadReduced.
     int reduction = 1;

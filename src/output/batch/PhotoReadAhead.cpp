@@ -32,11 +32,33 @@ PhotoReadAhead::PhotoReadAhead()
 PhotoReadAhead::~PhotoReadAhead()
 {
     // No events here: the owner is going. A stopped read ends soon.
-    for (const auto& cancel : {reading.cancel, decoding.cancel})
+    const Job read = TakeReading();
+    for (const auto& cancel : {read.cancel, decoding.cancel})
         if (cancel)
             *cancel = true;
-    reading.read.Wait();
+    read.read.Wait();
     decoding.end.Wait();
+}
+
+PhotoReadAhead::Job PhotoReadAhead::TakeReading()
+{
+    const std::lock_guard<std::mutex> guard(readingLock);
+    Job job = std::move(reading);
+    reading = Job();
+    return job;
+}
+
+void PhotoReadAhead::GiveBackEndedRead()
+{
+    Job ended;
+    {
+        const std::lock_guard<std::mutex> guard(readingLock);
+        if (!reading.ahead || !reading.Running() || !reading.read.Ready())
+            return;
+        ended = std::move(reading);
+        reading = Job();
+    }
+    // Its photo goes with it, outside the lock: freeing it gives its memory back.
 }
 
 void PhotoReadAhead::SetReader(Reader replacement)
@@ -53,20 +75,22 @@ void PhotoReadAhead::Start(const QString& photo, const Aborted& aborted)
     // Taken before the read begins: a file replaced while it is read counts as changed.
     version = FileVersion::Of(photo);
     if (version.exists)
-        Launch(photo);
+        Launch(photo, true);
 }
 
-void PhotoReadAhead::Launch(const QString& photo)
+void PhotoReadAhead::Launch(const QString& photo, bool ahead)
 {
-    reading.cancel = std::make_shared<std::atomic<bool>>(false);
+    Job job;
+    job.ahead = ahead;
+    job.cancel = std::make_shared<std::atomic<bool>>(false);
     auto opened = MakePending<boost::shared_ptr<ImageIO>>();
-    reading.opened = std::move(opened.first);
+    job.opened = std::move(opened.first);
     // The photo handed over before may still be decoding: this one waits for that decoding
     // to end, so that no more photos are decoded (and held in a decoder's memory) at once
     // than before. It waits for the end alone: the photo stays its holder's.
     PhotoWorkNeed::Of need = workNeed ? workNeed(photo) : PhotoWorkNeed::Of();
-    reading.read = StartOnThread(
-        [readFile = reader, photo, stop = reading.cancel, told = std::move(opened.second), before = decoding.end,
+    job.read = StartOnThread(
+        [readFile = reader, photo, stop = job.cancel, told = std::move(opened.second), before = decoding.end,
          need = std::move(need)]() mutable {
             before.Wait();
             try {
@@ -80,11 +104,18 @@ void PhotoReadAhead::Launch(const QString& photo)
             }
         },
         startThread);
+    const std::lock_guard<std::mutex> guard(readingLock);
+    reading = std::move(job);
 }
 
 boost::shared_ptr<ImageIO> PhotoReadAhead::Take(const QString& photo, const Aborted& aborted)
 {
-    if (!reading.Running())
+    bool running = false;
+    {
+        const std::lock_guard<std::mutex> guard(readingLock);
+        running = reading.Running();
+    }
+    if (!running)
         return nullptr;
     const bool same = photo == path && version.exists && FileVersion::Of(photo) == version;
     if (!same) {
@@ -98,14 +129,15 @@ boost::shared_ptr<ImageIO> PhotoReadAhead::Read(const QString& photo, const Abor
 {
     Drop(aborted);
     path.clear();
-    Launch(photo);
+    Launch(photo, false);
     return Finish(aborted);
 }
 
 boost::shared_ptr<ImageIO> PhotoReadAhead::Finish(const Aborted& aborted)
 {
-    Job job = std::move(reading);
-    reading = Job();
+    Job job = TakeReading();
+    if (!job.Running())
+        return nullptr;
     if (handOverOpened) {
         WaitStopping(job.opened.End(), aborted, job.cancel);
         if (boost::shared_ptr<ImageIO> opened = job.opened.Take()) {
@@ -123,8 +155,15 @@ boost::shared_ptr<ImageIO> PhotoReadAhead::Finish(const Aborted& aborted)
 void PhotoReadAhead::Drop(const Aborted& aborted)
 {
     // A read no one takes fails unheard: it was stopped.
-    Stop(reading.cancel, reading.read.End(), aborted);
-    reading = Job();
+    std::shared_ptr<std::atomic<bool>> cancel;
+    WorkEnd end;
+    {
+        const std::lock_guard<std::mutex> guard(readingLock);
+        cancel = reading.cancel;
+        end = reading.read.End();
+    }
+    Stop(cancel, end, aborted);
+    TakeReading();
 }
 
 void PhotoReadAhead::StopDecoding(const Aborted& aborted)

@@ -5,8 +5,10 @@
 #include <boost/shared_ptr.hpp>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "imaging/io/ImageIO.h"
+#include "memory/KeptMemory.h"
 #include "platform/FileVersion.h"
 #include "threads/Pending.h"
 #include "threads/StartOnThread.h"
@@ -23,6 +25,11 @@
 // Every wait serves the caller's events and asks aborted (when given) between two looks;
 // once it answers true the read is told to stop (the decoder ends soon and throws), and
 // the wait ends with the read.
+//
+// A photo read ahead and not yet taken gives way where memory is short (KeptMemory), asked
+// on any thread: other work that would not fit beside it (a layer of the photo rendering)
+// goes on, and the photo is read again when its turn comes (Take hands over nothing). A
+// read still running, or one asked for now (Read), stays.
 class PhotoReadAhead
 {
 public:
@@ -89,6 +96,8 @@ private:
         Pending<boost::shared_ptr<ImageIO>> read;
         // The photo once open; null when the read ended without telling of it.
         Pending<boost::shared_ptr<ImageIO>> opened;
+        // Started ahead of its photo's turn (Start), not asked for now (Read).
+        bool ahead = false;
 
         bool Running() const { return read.Valid(); }
     };
@@ -102,9 +111,14 @@ private:
 
     // Starts reading path on a thread of its own; where none can be started the read runs
     // here, and is done.
-    void Launch(const QString& path);
-    // Waits for the running read, serving events, and hands over its result.
+    void Launch(const QString& path, bool ahead);
+    // Waits for the running read, serving events, and hands over its result; null where it
+    // gave way.
     boost::shared_ptr<ImageIO> Finish(const Aborted& aborted);
+    // The read not taken, moved out.
+    Job TakeReading();
+    // Lets go of a read ahead that has ended and is not taken.
+    void GiveBackEndedRead();
     // Stops the work whose end is given and waits for it to end, serving events.
     static void Stop(const std::shared_ptr<std::atomic<bool>>& cancel, const WorkEnd& end, const Aborted& aborted);
 
@@ -114,7 +128,11 @@ private:
     bool handOverOpened = false;
     QString path;
     FileVersion version;
-    // The read not yet taken, and the decoding of the photo handed over last.
+    // The read not yet taken, and the decoding of the photo handed over last. reading is
+    // guarded by readingLock: a give-back on another thread may let go of it.
+    mutable std::mutex readingLock;
     Job reading;
     Decoding decoding;
+    // Last: no give-back is asked of an object half made or half destroyed.
+    KeptMemory::Registration keeper{[this] { GiveBackEndedRead(); }};
 };

@@ -49,6 +49,9 @@ public:
     // What the user should know of the current photo as it is shown (some of its metadata
     // left out, say), in one sentence; empty when nothing. Shown where it takes no focus.
     virtual QString GetCurrentImageNote() { return QString(); }
+    // That the current photo can be viewed but not saved at its own size here, for want of
+    // memory, in a sentence; empty where it can be saved.
+    virtual QString GetCurrentImageSaveNote() { return QString(); }
     virtual IntRect GetFilterRect() = 0;
     virtual IntRect GetInputBoundsRect() = 0;
 

@@ -43,6 +43,20 @@ std::uint64_t Area(const IntRect& rect)
     return rect.IsEmpty() ? 0u : static_cast<std::uint64_t>(rect.Width()) * static_cast<std::uint64_t>(rect.Height());
 }
 
+// The need of compose(photo, work) for the work filter's pipeline does on a photo reduced to
+// outputSize with parameters, on the shared pool's threads.
+template <typename Compose>
+PhotoWorkNeed::Of Composed(const boost::shared_ptr<Filter>& filter, const ParameterMap& parameters, int outputSize,
+                           Compose compose)
+{
+    if (!filter)
+        return {};
+    const int threads = WorkerPool::Shared().Threads();
+    return [filter, parameters, outputSize, threads, compose](const PhotoWorkNeed::Photo& photo) {
+        return compose(photo, RenderWorkNeed::BatchWork(*filter, parameters, photo, outputSize, threads));
+    };
+}
+
 } // namespace
 
 IntRect RenderWorkNeed::RenderedRect(const IntRect& bounds, int outputSize)
@@ -117,13 +131,52 @@ RenderWorkNeed::Work RenderWorkNeed::BatchWork(Filter& filter, const ParameterMa
     return photo.sampleBytes > 1 ? ask(filter.PipelineUShort()) : ask(filter.PipelineUChar());
 }
 
+MemoryNeed RenderWorkNeed::PreviewBeside(const PhotoWorkNeed::Photo& photo, const Work& preview)
+{
+    // Beside a save of the photo, the window's process holds more than the preview's render
+    // alone: measured, the shares that grow with the photo's pixels as a render of it has them.
+    PhotoWorkNeed::Photo decoded = photo;
+    decoded.decoderBytes = 0;
+    const MemoryNeed render = Of(decoded, preview);
+    const std::uint64_t source = PhotoWorkNeed::PictureBytes(photo.width, photo.height, photo.sampleBytes);
+    return MemoryNeed{render.mapped - std::min(render.mapped, source), render.resident - std::min(render.resident, source)};
+}
+
+MemoryNeed RenderWorkNeed::ShownOf(const PhotoWorkNeed::Photo& photo, const Work& preview)
+{
+    // The preview renders from the pyramid's level of its own size, never from the photo
+    // itself: its work, the shares that grow with the pixels rendered included, is that of a
+    // photo of the preview's size, whose picture is the preview's reduced copy. Judged as a
+    // render of the whole photo, a 100 MP photo the window shows and renders under a limit of
+    // 700 MB was refused.
+    const IntRect rendered = RenderedRect(IntRect(0, 0, std::max(photo.width, 0), std::max(photo.height, 0)),
+                                          preview.outputSize);
+    MemoryNeed need = Of(PhotoWorkNeed::Photo{rendered.Width(), rendered.Height(), photo.sampleBytes, 0u}, preview);
+    const std::uint64_t eightBitCopy =
+        photo.sampleBytes > 1 ? PhotoWorkNeed::PictureBytes(photo.width, photo.height, 1) : 0u;
+    const std::uint64_t levels = PhotoWorkNeed::PictureBytes(photo.width, photo.height, 1) / 3u;
+    // The decoder is gone before the pyramid is built from the picture it made.
+    const std::uint64_t kept = PhotoWorkNeed::PictureBytes(photo.width, photo.height, photo.sampleBytes)
+                               + std::max(photo.decoderBytes, eightBitCopy + levels);
+    need.mapped += kept;
+    need.resident += kept;
+    return need;
+}
+
 PhotoWorkNeed::Of RenderWorkNeed::ForBatch(const boost::shared_ptr<Filter>& filter, const ParameterMap& parameters,
                                            int outputSize)
 {
-    if (!filter)
-        return {};
-    const int threads = WorkerPool::Shared().Threads();
-    return [filter, parameters, outputSize, threads](const PhotoWorkNeed::Photo& photo) {
-        return Of(photo, BatchWork(*filter, parameters, photo, outputSize, threads));
-    };
+    return Composed(filter, parameters, outputSize, &RenderWorkNeed::Of);
+}
+
+PhotoWorkNeed::Of RenderWorkNeed::ForWindow(const boost::shared_ptr<Filter>& filter, const ParameterMap& parameters,
+                                            int previewEdge)
+{
+    return Composed(filter, parameters, std::max(previewEdge, 1), &RenderWorkNeed::ShownOf);
+}
+
+PhotoWorkNeed::Of RenderWorkNeed::BesideWindow(const boost::shared_ptr<Filter>& filter,
+                                               const ParameterMap& parameters, int previewEdge)
+{
+    return Composed(filter, parameters, std::max(previewEdge, 1), &RenderWorkNeed::PreviewBeside);
 }

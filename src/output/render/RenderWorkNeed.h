@@ -45,6 +45,25 @@ public:
     // asked only what its pipelines tell of a render, which they answer on any thread.
     static PhotoWorkNeed::Of ForBatch(const boost::shared_ptr<Filter>& filter, const ParameterMap& parameters,
                                       int outputSize);
+    // The window's work on a photo it shows, what its open is judged by: the photo's picture
+    // at its depth; while it decodes, what its decoder holds; once it is out, the preview
+    // pyramid (an 8-bit copy of a 16-bit picture, and the reduced levels, a third of the
+    // 8-bit picture in all) and the preview's render, the work of a render reduced to the
+    // preview's size (preview, as BatchWork tells it for that size) but for the decoder.
+    static MemoryNeed ShownOf(const PhotoWorkNeed::Photo& photo, const Work& preview);
+    // What the window's work on a photo it shows takes beyond the pictures it keeps (the
+    // photo, the pyramid's source; its reduced levels give way to other work): the preview's
+    // render, the threads and the fixed overhead, which stay beside a save of the photo.
+    static MemoryNeed PreviewBeside(const PhotoWorkNeed::Photo& photo, const Work& preview);
+    // The need of the window's work on a photo it shows with filter's pipeline, rendered
+    // in the preview with parameters at most previewEdge pixels on its longer side, on the
+    // shared pool's threads: what the window's read of the photo is judged by. As ForBatch,
+    // answered on any thread.
+    static PhotoWorkNeed::Of ForWindow(const boost::shared_ptr<Filter>& filter, const ParameterMap& parameters,
+                                       int previewEdge);
+    // PreviewBeside's need for the same work, answered as ForWindow's.
+    static PhotoWorkNeed::Of BesideWindow(const boost::shared_ptr<Filter>& filter, const ParameterMap& parameters,
+                                          int previewEdge);
     // The work ForBatch judges photo by.
     static Work BatchWork(Filter& filter, const ParameterMap& parameters, const PhotoWorkNeed::Photo& photo,
                           int outputSize, int threads);

@@ -65,6 +65,22 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return done.count() > 0 && !preview.Renderer().IsBusy(); }));
     }
 
+    // The width of the caption as shown at 100 % in a view of 600 x 300, and the tool tip a
+    // pointer resting on it shows.
+    static std::pair<int, QString> CaptionWidthAndTip(Preview& preview)
+    {
+        preview.SetZoom(1.0);
+        RenderScene(preview, QSize(600, 300), 1.0);
+        const QRect caption = preview.CaptionRect();
+        QWidget view;
+        view.resize(600, 300);
+        QGraphicsSceneHelpEvent resting(QEvent::GraphicsSceneHelp);
+        resting.setWidget(&view);
+        resting.setScreenPos(view.mapToGlobal(caption.center()));
+        QApplication::sendEvent(&preview, &resting);
+        return {caption.width(), QToolTip::text()};
+    }
+
     TempFolder folder;
 };
 
@@ -237,19 +253,28 @@ TEST_F(PreviewSceneTest, TheCaptionTellsOfMetadataLeftOut)
     const QString note = CurrentGeneralFilter->host->GetCurrentImageNote();
     ASSERT_TRUE(note.startsWith("Some of the metadata of '" + deep + "' was left out: ")) << note.toStdString();
     Preview preview(nullptr, host);
-    preview.SetZoom(1.0);
-    RenderScene(preview, QSize(600, 300), 1.0);
-    const QRect caption = preview.CaptionRect();
-    ASSERT_FALSE(caption.isEmpty());
-    EXPECT_EQ(caption.width(), QFontMetrics(QFont(preview.font().family(), 10))
-                                   .horizontalAdvance("deep.jpg (some metadata left out)"));
-    QWidget view;
-    view.resize(600, 300);
-    QGraphicsSceneHelpEvent help(QEvent::GraphicsSceneHelp);
-    help.setWidget(&view);
-    help.setScreenPos(view.mapToGlobal(caption.center()));
-    QApplication::sendEvent(&preview, &help);
-    EXPECT_EQ(QToolTip::text(), deep + '\n' + note);
+    const auto [width, tip] = CaptionWidthAndTip(preview);
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(width, QFontMetrics(QFont(preview.font().family(), 10))
+                         .horizontalAdvance("deep.jpg (some metadata left out)"));
+    EXPECT_EQ(tip, deep + '\n' + note);
+}
+
+// A photo the window can show but not save at its full size here says so on the caption's
+// line as it is shown, and the tool tip holds the sentence under the path.
+TEST_F(PreviewSceneTest, TheCaptionTellsOfAPhotoThatCannotBeSavedAtItsFullSizeHere)
+{
+    const QString plain = folder.filePath("plain.jpg");
+    WriteTestJpeg(plain, TestJpegOptions{});
+    UseOwnPhoto(plain);
+    const QString note = "'" + plain + "' can be viewed, but not saved at its full size here: it would need 801 MB.";
+    ownHost->saveNote = note;
+    Preview preview(nullptr, host);
+    const auto [width, tip] = CaptionWidthAndTip(preview);
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(width, QFontMetrics(QFont(preview.font().family(), 10))
+                         .horizontalAdvance("plain.jpg (too large to save at full size here)"));
+    EXPECT_EQ(tip.toStdString(), (plain + '\n' + note).toStdString());
 }
 
 // A layer its setting asks for that cannot be read is told on the caption's line once the

@@ -64,8 +64,15 @@ public:
         return StandaloneHostAdapter::GetPixelLayout(image);
     }
 
+    // The host's own save note unless the test sets one.
+    QString GetCurrentImageSaveNote() override
+    {
+        return saveNote.isEmpty() ? StandaloneHostAdapter::GetCurrentImageSaveNote() : saveNote;
+    }
+
     int scaledFetches = 0;
     BVResult failFetchesWith = BVResult::Success;
+    QString saveNote;
     bool clearLeftHalf = false;
 };
 

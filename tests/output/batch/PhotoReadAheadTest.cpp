@@ -14,6 +14,7 @@
 #include "support/LedgerCapacity.h"
 #include "support/ParkedThreads.h"
 #include "support/ReadFailure.h"
+#include "support/RoomForTest.h"
 #include "support/TempFolder.h"
 #include "support/TestImageFiles.h"
 #include "threads/RowProgress.h"
@@ -246,6 +247,55 @@ TEST_F(PhotoReadAheadTest, APhotoIsLetGoWithItsLastHolderWhileItsThreadHasNotEnd
         }
         photo.reset();
         EXPECT_EQ(ledger.Held(), heldBefore) << "a photo let go by its caller is still counted";
+    }
+}
+
+// A photo read ahead and not taken gives way to work that would not fit beside it (a layer
+// of the photo rendering): the work is granted, and the photo is read again in its turn. A
+// photo the caller has taken stays, and the work is refused. Work was refused beside a
+// photo read ahead that a second read could have given back.
+TEST_F(PhotoReadAheadTest, APhotoReadAheadAndNotTakenGivesWayToWorkThatWouldNotFitBesideIt)
+{
+    const QString path = WritePhoto("photo.jpg", 400);
+    constexpr std::uint64_t photoBytes = 400 * 16 * 3;
+    constexpr std::uint64_t roomBytes = 1'000'000;
+    // Room for the work alone, not beside the photo.
+    constexpr std::uint64_t workBytes = roomBytes - photoBytes / 2;
+    PhotoMemoryLedger& ledger = PhotoMemoryLedger::Process();
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "taken" : "read ahead, not taken");
+        const std::uint64_t heldBefore = ledger.Held();
+        const RoomForTest room(roomBytes);
+        ParkedThreads threads;
+        PhotoReadAhead reading;
+        reading.SetThreadStarter(threads.Starter());
+        // Judged by its picture alone.
+        reading.SetWorkNeed([](const QString&) {
+            return [](const PhotoWorkNeed::Photo& read) {
+                const std::uint64_t bytes = PhotoWorkNeed::PictureBytes(read.width, read.height, read.sampleBytes);
+                return MemoryNeed{bytes, bytes};
+            };
+        });
+        reading.Start(path);
+        threads.WaitParked(1);
+        ASSERT_EQ(ledger.Held(), heldBefore + photoBytes);
+        boost::shared_ptr<ImageIO> photo = taken ? reading.Take(path) : nullptr;
+        ASSERT_EQ(bool(photo), taken);
+
+        PhotoMemoryLedger::Answer work =
+            ledger.Reserve(1, MemoryNeed{workBytes, workBytes}, PhotoMemoryLedger::Hold::Passing, nullptr);
+
+        EXPECT_EQ(work.outcome, taken ? PhotoMemoryLedger::Answer::Outcome::Refused
+                                      : PhotoMemoryLedger::Answer::Outcome::Granted);
+        work.reservation = PhotoMemoryLedger::Reservation();
+        if (!taken) {
+            EXPECT_EQ(ledger.Held(), heldBefore);
+            EXPECT_FALSE(reading.Take(path)) << "a photo that gave way is read by the caller";
+            photo = reading.Read(path);
+            ASSERT_TRUE(photo);
+            EXPECT_EQ(photo->pixels->bounds, IntRect(0, 0, 400, 16));
+        }
+        EXPECT_EQ(ledger.Held(), heldBefore + photoBytes);
     }
 }
 

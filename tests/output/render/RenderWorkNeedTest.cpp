@@ -169,3 +169,36 @@ TEST(RenderWorkNeed, ThePhotoIsReducedToTheOutputSizeAndNeverEnlarged)
         EXPECT_EQ(rendered.Height(), c.rendered.Height()) << c.outputSize;
     }
 }
+
+// The window holds the photo, its preview pyramid and the preview's render: a 16-bit photo
+// holds its 8-bit copy for the pyramid beside its deeper picture, and a decoder's memory goes
+// before the pyramid is built, so the two are never counted together. The preview renders
+// the photo reduced to its size, whatever the photo's.
+TEST(RenderWorkNeed, TheWindowHoldsThePhotoItsPyramidAndThePreviewsRender)
+{
+    const std::uint64_t picture = 6000u * 4000u * 3u;
+    // The reduced levels: a quarter, a sixteenth, ... of the 8-bit picture.
+    const std::uint64_t levels = picture / 4 + picture / 16;
+    RenderWorkNeed::Work preview;
+    preview.tileEdge = 1000;
+    preview.margin = 20;
+    preview.steps = {1.0, 0};
+    preview.threads = 2;
+    preview.outputSize = 1920;
+
+    const MemoryNeed shown = RenderWorkNeed::ShownOf({6000, 4000, 1, 0}, preview);
+    const MemoryNeed deep = RenderWorkNeed::ShownOf({6000, 4000, 2, 0}, preview);
+    const MemoryNeed progressive = RenderWorkNeed::ShownOf({6000, 4000, 1, 50 * MiB}, preview);
+    // The preview's render is that of the photo reduced to 1920 pixels, not the photo's own.
+    const MemoryNeed rendered = RenderWorkNeed::Of({1920, 1280, 1, 0}, preview);
+
+    EXPECT_GE(shown.resident, picture + levels + rendered.resident);
+    EXPECT_LT(shown.resident, RenderWorkNeed::Of({6000, 4000, 1, 0}, preview).resident + levels);
+    EXPECT_GE(deep.resident, shown.resident + picture + picture);
+    EXPECT_GT(progressive.resident, shown.resident);
+    EXPECT_LT(progressive.resident, shown.resident + 50 * MiB);
+    // The same photo shown at 640 pixels' preview holds no more than at a screen's.
+    RenderWorkNeed::Work small = preview;
+    small.outputSize = 640;
+    EXPECT_LE(RenderWorkNeed::ShownOf({6000, 4000, 1, 0}, small).resident, shown.resident);
+}

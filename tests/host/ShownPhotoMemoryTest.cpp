@@ -1,0 +1,156 @@
+// What the window holds for the photo it shows, judged as it opens: by the work of the photo's
+// own setting, and whether it could then be saved at its own size beside it.
+
+#include <QTest>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "filters/CreateFilter.h"
+#include "filters/Filter.h"
+#include "imaging/io/ImageIO.h"
+#include "memory/PhotoMemoryBudget.h"
+#include "output/render/RenderWorkNeed.h"
+#include "parameters/ParameterCodes.h"
+#include "support/FilterBridgeSandbox.h"
+#include "support/RoomForTest.h"
+
+namespace {
+
+constexpr int PhotoWidth = 3000;
+constexpr int PhotoHeight = 2000;
+constexpr std::uint64_t PictureBytes = std::uint64_t(PhotoWidth) * PhotoHeight * 3;
+
+// The window's program with one photo of 3000 x 2000 pixels, not yet shown.
+struct ShownPhoto
+{
+    ShownPhoto()
+    {
+        TestJpegOptions options;
+        options.width = PhotoWidth;
+        options.height = PhotoHeight;
+        options.quality = 75;
+        path = sandbox.folders.filePath(QStringLiteral("photo.jpg"));
+        WriteTestJpeg(path, options);
+        host.AddFiles({path});
+        id = host.GetImageIds().value(0, -1);
+    }
+
+    // Shows the photo, read ahead on a thread of its own as the window does, or in its turn.
+    bool Open(bool readAhead)
+    {
+        if (readAhead) {
+            bool ready = false;
+            host.ReadImageAhead(id, [&ready] { ready = true; });
+            if (!QTest::qWaitFor([&ready] { return ready; }, 60000))
+                return false;
+        }
+        return host.SetCurrentImage(id, true);
+    }
+
+    StandaloneHostAdapter host{[] { return QByteArray(); }};
+    FilterBridgeSandbox sandbox{OmbrelFilterType, &host};
+    QString path;
+    int id = -1;
+};
+
+} // namespace
+
+// The photo the window opens is judged by what the window will hold for it with its own
+// setting: a blur holds more beside the preview's tile than the film steps alone, and a
+// photo read ahead is judged as one read in its turn. Every photo the window opened was
+// judged by one figure whatever its setting.
+TEST(ShownPhotoMemory, TheOpenIsJudgedByTheWorkOfThePhotosSetting)
+{
+    ShownPhoto shown;
+    const auto setting = [&shown](bool blur) {
+        ParameterMap parameters;
+        CreateFilter(OmbrelFilterType)->GetDefaultParameters(parameters);
+        parameters.insert(ParameterCodes::LensControlEnabled, blur);
+        parameters.insert(ParameterCodes::BlurOpacity, blur ? 40.0 : 0.0);
+        parameters.insert(ParameterCodes::FrameControlEnabled, false);
+        return parameters;
+    };
+    MemoryNeed judged[2][2];
+    for (const bool blur : {false, true}) {
+        shown.host.SetImageParameters(shown.id, setting(blur));
+        for (const bool readAhead : {false, true}) {
+            SCOPED_TRACE(std::string(blur ? "a blur" : "the film steps alone") + (readAhead ? ", read ahead" : ""));
+            ASSERT_TRUE(shown.Open(readAhead));
+            ASSERT_TRUE(shown.host.CurrentImageIO());
+            judged[blur][readAhead] = shown.host.CurrentImageIO()->judgedNeed;
+            EXPECT_GE(judged[blur][readAhead].resident, PictureBytes);
+        }
+        EXPECT_EQ(judged[blur][true].resident, judged[blur][false].resident);
+        EXPECT_EQ(judged[blur][true].mapped, judged[blur][false].mapped);
+    }
+    EXPECT_GT(judged[true][false].resident, judged[false][false].resident);
+    EXPECT_GT(judged[true][false].mapped, judged[false][false].mapped);
+}
+
+// A photo the window opens but could not save at its own size beside it is told as it
+// opens, in the words the save's refusal would give, and one it could save is not: at 1 GB
+// the window opened a 100-megapixel photo and no save of it was possible, with no word
+// before the save was refused.
+TEST(ShownPhotoMemory, APhotoThatCanBeViewedButNotSavedHereIsToldAsItOpens)
+{
+    // What the open and the save take, and what the preview's work holds beside the save,
+    // with room to spare.
+    MemoryNeed open;
+    MemoryNeed save;
+    MemoryNeed beside;
+    {
+        ShownPhoto shown;
+        ASSERT_TRUE(shown.Open(false));
+        EXPECT_EQ(shown.host.GetCurrentImageSaveNote(), QString());
+        open = shown.host.CurrentImageIO()->judgedNeed;
+        const boost::shared_ptr<Filter>& filter = shown.sandbox.Bridge().filter;
+        const ParameterMap& setting = shown.sandbox.Current();
+        const PhotoWorkNeed::Photo photo{PhotoWidth, PhotoHeight, 1, 0};
+        save = RenderWorkNeed::ForBatch(filter, setting, 0)(photo);
+        beside = RenderWorkNeed::BesideWindow(filter, setting, StandaloneHostAdapter::PreviewEdge())(photo);
+    }
+    // The test's room counts both kinds alike: the larger, the address space, decides.
+    ASSERT_GE(save.mapped, save.resident);
+    ASSERT_GE(open.mapped, open.resident);
+    ASSERT_GE(beside.mapped, beside.resident);
+    ASSERT_GT(beside.mapped, 0u);
+    // Room for the open, but beside the picture shown not for the save; and room for the
+    // save beside the picture, but not beside the preview's work too.
+    const std::uint64_t tight = std::max(open.mapped, save.mapped + PictureBytes / 2);
+    ASSERT_LT(tight, save.mapped + PictureBytes) << "the open takes as much as a save beside the photo";
+    const std::uint64_t withoutPreview = std::max(open.mapped, save.mapped + PictureBytes + beside.mapped / 2);
+    ASSERT_LT(withoutPreview, save.mapped + PictureBytes + beside.mapped);
+    const struct
+    {
+        const char* name;
+        std::uint64_t room;
+        bool told;
+    } cases[] = {
+        {"room for the save beside the photo shown and the preview's work",
+         save.mapped + PictureBytes + beside.mapped + (std::uint64_t(1) << 20), false},
+        {"room for the save beside the photo shown, not beside the preview's work", withoutPreview, true},
+        {"room for the photo shown, not for its save", tight, true},
+    };
+    for (const bool readAhead : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (readAhead ? ", read ahead" : ""));
+            ShownPhoto shown;
+            const RoomForTest room(c.room);
+            ASSERT_TRUE(shown.Open(readAhead));
+            const QString expected =
+                c.told ? QStringLiteral("'%1' can be viewed, but not saved at its full size here: %2")
+                             .arg(shown.path,
+                                  PhotoMemoryBudget::RefusalSentence(PhotoWidth, PhotoHeight, save.resident,
+                                                                     c.room - PictureBytes
+                                                                         - std::min(c.room - PictureBytes,
+                                                                                    beside.resident),
+                                                                     PhotoMemoryBudget::Limit::SystemMemory,
+                                                                     PhotoMemoryBudget::Work::Batch))
+                       : QString();
+            EXPECT_EQ(shown.host.GetCurrentImageSaveNote().toStdString(), expected.toStdString());
+            EXPECT_TRUE(shown.sandbox.dialogs.warnings.isEmpty());
+        }
+    }
+}
