@@ -60,12 +60,15 @@ source "$root/scripts/stoppable-step.sh"
 stopped_copy="nothing was installed into ${DESTDIR:-}$prefix"
 stopped_step_said() {
   local said="$program: stopped by SIG$1, and no step of the install carries on: $stopped_copy."
-  if [[ -n "$caller" && "$1" == TERM && -e "$work/cmake-stopped" ]]; then
-    said="$program: stopped by a signal, and no step of the install carries on: $stopped_copy."
-  fi
-  # cmake, stopped, passes on nothing more the script says: the line goes where cmake's own go.
-  if [[ -n "$caller" ]] && { echo "$said" >>"/proc/$caller/fd/2"; } 2>/dev/null; then
-    return
+  # cmake, stopped, passes on nothing more the script says, and writes nothing more itself: the
+  # line goes where cmake's own go.
+  if [[ -n "$caller" ]] && cmake_stopped; then
+    if [[ "$1" == TERM && -e "$work/cmake-stopped" ]]; then
+      said="$program: stopped by a signal, and no step of the install carries on: $stopped_copy."
+    fi
+    if { echo "$said" >>"/proc/$caller/fd/2"; } 2>/dev/null; then
+      return
+    fi
   fi
   echo "$said" >&2
 }
@@ -95,16 +98,22 @@ if [[ -n "$caller" ]]; then
   # A signal cmake is gone on (HUP) leaves nothing to read what the script says: its lines are
   # lost then, and the script still ends every step and removes its work folders.
   trap '' PIPE
+  # Whether cmake has been stopped: it is gone (the script has another parent), or it holds INT
+  # or TERM back where it did not as the script started (it handles one of them, and waits).
+  # Each status is read whole at once: read line by line, it changes between the reads, and a
+  # line may be missed.
+  cmake_held=""
   cmake_stopped() {
-    local key value blocked="" parent=""
-    while IFS=$' \t:' read -r key value; do
-      [[ "$key" != SigBlk ]] || blocked=$value
-    done <"/proc/$caller/status" 2>/dev/null || true
-    while IFS=$' \t:' read -r key value; do
-      [[ "$key" != PPid ]] || parent=$value
-    done <"/proc/$$/status" 2>/dev/null || true
-    [[ "$parent" != "$caller" || -z "$blocked" ]] || (((16#$blocked & 16#4002) == 16#4002))
+    local status blocked
+    status=$(<"/proc/$$/status") 2>/dev/null || return 0
+    [[ "$status" =~ $'\n'PPid:[[:space:]]*([0-9]+) && ${BASH_REMATCH[1]} == "$caller" ]] || return 0
+    status=$(<"/proc/$caller/status") 2>/dev/null || return 0
+    [[ "$status" =~ $'\n'SigBlk:[[:space:]]*([0-9a-f]+) ]] || return 0
+    blocked=$((16#${BASH_REMATCH[1]}))
+    [[ -n "$cmake_held" ]] || cmake_held=$blocked
+    (((blocked & ~cmake_held) & 16#4002))
   }
+  cmake_stopped || true
   watch_cmake() {
     local never
     exec {never}<> <(:)

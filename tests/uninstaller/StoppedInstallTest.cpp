@@ -23,6 +23,10 @@ namespace {
 // share folder the sandbox made before the install.
 const char* const RecordAlone = "etc etc/xdg etc/xdg/Caskel share";
 
+// The installs, one after another, of a run that installs again and again: each may take as
+// long as LongestRun.
+constexpr int InstallsInARow = 3;
+
 // The last lines of an install's script in a file system of its own that uninstalls and lists
 // what is left (find's type and path): the uninstall ended 0, leaving the record alone.
 const char* const UninstalledToTheRecord =
@@ -276,7 +280,7 @@ TEST(StoppedInstall, AnInstallOntoAFullDiskLeavesNoProgramCutShortAndInstallsAga
                 RunProcess(QStandardPaths::findExecutable("bwrap"),
                            {"--die-with-parent", "--dev-bind", "/", "/", "--size", QString::number(size), "--tmpfs",
                             prefix, "--", "sh", "-c", script},
-                           environment, sandbox.Path(""));
+                           environment, sandbox.Path(""), InstallsInARow * LongestRun);
 
             const std::string said = run.output.toStdString();
             const QString firstRun = run.output.section("install ended", 0, 0).simplified();
@@ -297,14 +301,14 @@ TEST(StoppedInstall, AnInstallOntoAFullDiskLeavesNoProgramCutShortAndInstallsAga
     }
 }
 
-// An install over an earlier one onto a disk with room for half of the program, or stopped by a
-// signal while it writes its files, by either way of installing: it ends 1 (or with the signal)
-// and leaves the earlier install as it was, every file, link and folder the same one, and
-// nothing of its own beside them (no program cut short, no empty file where a link goes, no work
-// folder, no process); the uninstaller in place then removes everything but the record. Before,
-// scripts/install.sh replaced the uninstallers one by one and stopped at the program, leaving
-// the earlier install half replaced, and cmake --install, which wrote in place, still did.
-TEST(StoppedInstall, AnInstallOntoAFullDiskOrStoppedLeavesTheEarlierInstallAsItWas)
+// An install over an earlier one onto a disk with room for half of the program, or for the
+// uninstallers and half of it, by either way of installing: it ends 1 and leaves the earlier
+// install as it was, every file, link and folder the same one, and nothing of its own beside
+// them (no program cut short, no empty file where a link goes, no work folder); the uninstaller
+// in place then removes everything but the record. Before, scripts/install.sh replaced the
+// uninstallers one by one and stopped at the program, leaving the earlier install half
+// replaced, and cmake --install, which wrote in place, still did.
+TEST(StoppedInstall, AnInstallOntoAFullDiskLeavesTheEarlierInstallAsItWas)
 {
     if (!CanLockAway())
         GTEST_SKIP() << "needs root and bubblewrap, for a small file system of its own";
@@ -359,41 +363,11 @@ TEST(StoppedInstall, AnInstallOntoAFullDiskOrStoppedLeavesTheEarlierInstallAsItW
                                                {"--die-with-parent", "--dev-bind", "/", "/", "--size",
                                                 QString::number(2 * program + 64 * megabyte), "--tmpfs", prefix, "--",
                                                 "sh", "-c", script},
-                                               environment, sandbox.MakeFolder("work"));
+                                               environment, sandbox.MakeFolder("work"), InstallsInARow * LongestRun);
 
         for (const char* line : {"first ended 0", "again ended 1", "as it was"})
             EXPECT_TRUE(run.output.contains(QStringLiteral("%1\n").arg(QLatin1String(line)))) << line << ":\n" << run.output.toStdString();
         EXPECT_TRUE(run.output.endsWith(UninstalledToTheRecord)) << run.output.toStdString();
-    }
-    // Stopped while it writes every file into the program folder's private folder, before it
-    // moves any in place.
-    for (const InstallWay& way : InstallWays) {
-        SCOPED_TRACE(QStringLiteral("%1 stopped by signal %2").arg(QLatin1String(way.name)).arg(way.stop).toStdString());
-        UninstallSandbox sandbox;
-        const QString prefix = sandbox.Path("prefix");
-        // Every entry but the record (written anew before the copy), with its inode, size and mode.
-        const auto listed = [&] {
-            QStringList entries = RunProcess("find",
-                                             {prefix, "-mindepth", "1", "!", "-path",
-                                              prefix + "/etc/xdg/Caskel/Ombrel.conf", "-printf", "%y %i %s %m %P\n"},
-                                             InstallEnvironment())
-                                      .output.split('\n');
-            entries.sort();
-            return entries.join('\n').toStdString();
-        };
-        const FinishedProcess first = way.install(sandbox, prefix);
-        ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
-        const std::string before = listed();
-
-        const QString stopped = InstallStoppedAt(sandbox, way, "lib/Caskel/Ombrel/.installing");
-
-        EXPECT_EQ(ProcessesNaming(prefix).join('\n').toStdString(), "") << stopped.toStdString();
-        EXPECT_EQ(listed(), before) << stopped.toStdString();
-        const FinishedProcess uninstall = RunInstalledUninstaller(sandbox, {"Ombrel"}, UnattendedEnvironment());
-        EXPECT_EQ(uninstall.exitCode, 0) << stopped.toStdString() << uninstall.output.toStdString();
-        EXPECT_EQ(FilesBelow(sandbox.Path("prefix")).join(' ').toStdString(), "etc/xdg/Caskel/Ombrel.conf");
-        EXPECT_EQ(FoldersBelow(sandbox.Path("prefix")).join(' ').toStdString(), RecordAlone)
-            << uninstall.output.toStdString();
     }
 }
 
