@@ -159,8 +159,48 @@ string(CONFIGURE [=[
   endif()
 ]=] ombrel_owner_check @ONLY)
 install(CODE "${ombrel_owner_check}" ALL_COMPONENTS)
+# The default layout installed into its real place (no DESTDIR) is written whole or not at all,
+# by the one way that can: staged by a cmake --install of this build into a staging folder,
+# judged, recorded and copied by brevane-install (scripts/install-owners-stage.sh). The rules
+# below then write nothing: they end this script, which runs them in place, and they serve that
+# staging, a packager's DESTDIR and a package manager's layout, which keeps no record. So does
+# a prefix whose names below the staging folder (mktemp's, in TMPDIR) would pass the 4095 bytes
+# the system takes for a name, where the prefix alone leaves the install's names their room.
+find_program(OMBREL_ENV env PATHS /usr/bin /bin NO_DEFAULT_PATH REQUIRED)
+set(ombrel_staged_install "")
+if(OMBREL_INSTALL_UNINSTALLER)
+  string(CONFIGURE [=[
+  get_filename_component(ombrel_prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+  set(ombrel_staging "$ENV{TMPDIR}")
+  if(ombrel_staging STREQUAL "")
+    set(ombrel_staging /tmp)
+  endif()
+  string(LENGTH "${ombrel_prefix}${ombrel_staging}/tmp.XXXXXXXXXX" ombrel_length)
+  if("$ENV{DESTDIR}" STREQUAL "" AND ombrel_length LESS_EQUAL 3994)
+    set(ombrel_arguments --config "${CMAKE_INSTALL_CONFIG_NAME}")
+    if(CMAKE_INSTALL_DO_STRIP)
+      list(APPEND ombrel_arguments --strip)
+    endif()
+    if(CMAKE_INSTALL_COMPONENT)
+      list(APPEND ombrel_arguments --component "${CMAKE_INSTALL_COMPONENT}")
+    endif()
+    file(STRINGS "/proc/self/status" ombrel_uids REGEX "^Uid:")
+    string(REGEX REPLACE "^Uid:[ 	]+[0-9]+[ 	]+([0-9]+).*" "\\1" ombrel_user "${ombrel_uids}")
+    # Started with INT as cmake got it, which ends it and says what that left.
+    execute_process(COMMAND "@OMBREL_ENV@" --default-signal=INT "@PROJECT_SOURCE_DIR@/scripts/install-owners-stage.sh"
+                            --from-cmake-install "${CMAKE_COMMAND}" "@PROJECT_BINARY_DIR@" "${ombrel_user}"
+                            "${ombrel_prefix}" ${ombrel_arguments}
+                    RESULT_VARIABLE ombrel_result)
+    if(NOT ombrel_result EQUAL 0)
+      message(FATAL_ERROR "Ombrel's install into ${ombrel_prefix} did not finish (above).")
+    endif()
+    return()
+  endif()
+]=] ombrel_staged_install @ONLY)
+endif()
 # Before it, a prefix the record could not hold is refused (InstallPrefixCheck.cmake).
 install(CODE "include(\"${CMAKE_CURRENT_LIST_DIR}/InstallPrefixCheck.cmake\")
+${ombrel_staged_install}
 include(\"${OMBREL_INSTALL_CHECK}\")")
 function(ombrel_write_install_check)
   get_property(built GLOBAL PROPERTY OMBREL_INSTALL_BUILT_FILES)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Usage: scripts/install-owners-stage.sh OWNER PREFIX [cmake --install ARGUMENTS ...]
-# Run by scripts/install.sh once OWNER has built the checkout, for every install of the default
-# layout: by a user in their own checkout (OWNER is that user, and stages and copies alike, with
-# their own rights), and as root in a checkout of OWNER's, where it installs
+# Usage: scripts/install-owners-stage.sh [--from-cmake-install CMAKE BUILD] OWNER PREFIX [cmake --install ARGUMENTS ...]
+# Run for every install of the default layout into its real place (no DESTDIR): by cmake --install
+# of a user's own build (--from-cmake-install, OWNER that user, who stages and copies alike with
+# their own rights), which scripts/install.sh runs in a user's own checkout, and by
+# scripts/install.sh as root in a checkout of OWNER's once OWNER has built it, where it installs
 # that build into PREFIX (absolute, as given; DESTDIR stages it) without root writing anything
 # into the checkout or reading any place of it. OWNER may change the checkout at any moment, a
 # file for a link to one of root's among them: CMake run by root there would write its list of
@@ -21,33 +22,65 @@
 # What root trusts of the checkout is what it runs: its scripts, and the programs OWNER built
 # (it installs them, and the uninstaller among them runs as root).
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+program=scripts/install.sh
+cmake_command=cmake
+build=$root/build
+# cmake --install that runs this script, whose install it is: its lines are cmake's, and it stops
+# with cmake (below).
+caller=""
+if [[ "${1:-}" == --from-cmake-install ]]; then
+  cmake_command=$2
+  build=$3
+  shift 3
+  program="cmake --install"
+  caller=$PPID
+fi
 owner=$1
 prefix=$2
 shift 2
+# cmake knows its user by number alone: the lines name the user.
+if [[ "$owner" =~ ^[0-9]+$ ]]; then
+  owner=$(id -nu -- "$owner" 2>/dev/null || printf '%s' "$owner")
+fi
 # Nothing the install makes may be written by the group or by others at any moment, whatever
 # the umask (002 lets the group write what CMake makes before it gives it its mode): the umask
 # takes their write rights away as well, and keeps whatever else it took.
 umask "$(printf '%04o' $((8#$(umask) | 8#022)))"
 as_owner=(runuser -u "$owner" --)
 staging_words="as $owner, into a staging folder of theirs,"
-if [[ $(id -u "$owner") == $(id -u) ]]; then
+if [[ "$owner" == "$(id -u)" || $(id -u "$owner" 2>/dev/null) == $(id -u) ]]; then
   as_owner=()
   staging_words="into a staging folder"
 fi
-root=$(cd "$(dirname "$0")/.." && pwd)
-program=scripts/install.sh
 record_name=Caskel/Ombrel.conf
 
 # A signal stops every step with the script (stoppable-step.sh says how).
 source "$root/scripts/stoppable-step.sh"
 stopped_copy="nothing was installed into ${DESTDIR:-}$prefix"
 stopped_step_said() {
-  echo "$program: stopped by SIG$1, and no step of the install carries on: $stopped_copy." >&2
+  local said="$program: stopped by SIG$1, and no step of the install carries on: $stopped_copy."
+  # cmake, stopped, passes on nothing more the script says, and writes nothing more itself: the
+  # line goes where cmake's own go.
+  if [[ -n "$caller" ]] && cmake_stopped; then
+    if [[ "$1" == TERM && -e "$work/cmake-stopped" ]]; then
+      said="$program: stopped by a signal, and no step of the install carries on: $stopped_copy."
+    fi
+    if { echo "$said" >>"/proc/$caller/fd/2"; } 2>/dev/null; then
+      return
+    fi
+  fi
+  echo "$said" >&2
 }
 
 work=$(mktemp -d)
 owners_stage=""
+watcher=""
 cleanup() {
+  if [[ -n "$watcher" ]]; then
+    kill "$watcher" 2>/dev/null || true
+    wait "$watcher" 2>/dev/null || true
+  fi
   if [[ -n "$owners_stage" ]]; then
     "${as_owner[@]}" rm -rf -- "$owners_stage" || true
   fi
@@ -56,11 +89,49 @@ cleanup() {
 trap cleanup EXIT
 mkdir "$work/tree" "$work/tools"
 
+# cmake --install takes INT and TERM itself while it runs this script, and then waits for the
+# script to end before it ends by that signal, passing on nothing the script says meanwhile: a
+# signal to cmake alone would let the install carry on to its end. So the script watches cmake:
+# once cmake holds INT and TERM back (it handles one of them, and waits) or is gone, the script
+# stops as on a TERM of its own, and says what that left where cmake's own lines go.
+if [[ -n "$caller" ]]; then
+  # A signal cmake is gone on (HUP) leaves nothing to read what the script says: its lines are
+  # lost then, and the script still ends every step and removes its work folders.
+  trap '' PIPE
+  # Whether cmake has been stopped: it is gone (the script has another parent), or it holds INT
+  # or TERM back where it did not as the script started (it handles one of them, and waits).
+  # Each status is read whole at once: read line by line, it changes between the reads, and a
+  # line may be missed.
+  cmake_held=""
+  cmake_stopped() {
+    local status blocked
+    status=$(<"/proc/$$/status") 2>/dev/null || return 0
+    [[ "$status" =~ $'\n'PPid:[[:space:]]*([0-9]+) && ${BASH_REMATCH[1]} == "$caller" ]] || return 0
+    status=$(<"/proc/$caller/status") 2>/dev/null || return 0
+    [[ "$status" =~ $'\n'SigBlk:[[:space:]]*([0-9a-f]+) ]] || return 0
+    blocked=$((16#${BASH_REMATCH[1]}))
+    [[ -n "$cmake_held" ]] || cmake_held=$blocked
+    (((blocked & ~cmake_held) & 16#4002))
+  }
+  cmake_stopped || true
+  watch_cmake() {
+    local never
+    exec {never}<> <(:)
+    until cmake_stopped; do
+      read -r -t 0.1 -u "$never" || true
+    done
+    : >"$work/cmake-stopped"
+    kill -TERM $$
+  }
+  watch_cmake </dev/null >/dev/null 2>&1 &
+  watcher=$!
+fi
+
 owners_stage=$(cd / && "${as_owner[@]}" mktemp -d)
 # The owner's own install, into the staging folder: whatever it writes or reads, it does with
 # the owner's rights, in the owner's folders.
 owners_install() {
-  cd / && "${as_owner[@]}" env DESTDIR="$owners_stage" cmake --install "$root/build" "$@" --prefix "$prefix"
+  cd / && "${as_owner[@]}" env DESTDIR="$owners_stage" "$cmake_command" --install "$build" "$@" --prefix "$prefix"
 }
 if ! stoppable_step owners_install "$@"; then
   echo "$program: the install $staging_words failed (above), so nothing was" \
@@ -161,10 +232,10 @@ fi
 # judged on the target system as a plain install judges them, before anything is written: no
 # folder on the way another user may change, as the judge the owner built (handed over as the
 # recorder is) finds it.
-if ! handed "$root/build/src/uninstaller" "$work/tools" brevane-judge-way 2>/dev/null; then
+if ! handed "$build/src/uninstaller" "$work/tools" brevane-judge-way 2>/dev/null; then
   rm -f -- "$work/tools/brevane-judge-way"
 fi
-cmake -DOMBREL_CHECKED_PREFIX="$prefix" -DOMBREL_CHECKED_PROGRAM_FOLDER="$program_folder" \
+"$cmake_command" -DOMBREL_CHECKED_PREFIX="$prefix" -DOMBREL_CHECKED_PROGRAM_FOLDER="$program_folder" \
   -DOMBREL_CHECKED_FOLDERS="" -DOMBREL_CHECKED_RECORD_FOLDER="$settings/Caskel" \
   -DOMBREL_CHECKED_DESTDIR="${DESTDIR:-}" -DOMBREL_WAY_JUDGE="$work/tools/brevane-judge-way" \
   -P "$root/cmake/InstallPlaceCheck.cmake"
@@ -176,7 +247,7 @@ cmake -DOMBREL_CHECKED_PREFIX="$prefix" -DOMBREL_CHECKED_PROGRAM_FOLDER="$progra
 # folder, nothing but what the earlier install made where it puts a file or a link: the copy
 # would replace anything else, an administrator's own file or link among them, and the record
 # would have its uninstaller remove it.
-if ! handed "$root/build/src/uninstaller" "$work/tools" brevane-install 2>/dev/null; then
+if ! handed "$build/src/uninstaller" "$work/tools" brevane-install 2>/dev/null; then
   echo "$program: the program that judges and copies what $owner staged, brevane-install, is not built, so nothing" \
     "was installed into ${DESTDIR:-}$prefix. Build the target ombrel_installable (install.sh builds it) and install" \
     "again." >&2
@@ -210,7 +281,7 @@ fi
 target=${DESTDIR:-}
 if [[ -n "$staged_record" ]]; then
   # The recorder the owner built, a program root runs as it runs the uninstaller.
-  stoppable_step handed "$root/build/src/uninstaller" "$work/tools" brevane-record-installation
+  stoppable_step handed "$build/src/uninstaller" "$work/tools" brevane-record-installation
   view=$work/tree
   if [[ "$recorded_prefix" != / ]]; then
     view=$work/view
@@ -250,7 +321,7 @@ fi
 # An earlier install's link in the shared data folder's place is made a folder again, as the
 # install does, the program's own files taken from what root unpacked.
 if [[ -n "$staged_record" && -z "${DESTDIR:-}" ]]; then
-  stoppable_step cmake -DCMAKE_INSTALL_PREFIX="$prefix" -DOMBREL_OLD_SHARED_DATA_LINK=share/Caskel/Ombrel \
+  stoppable_step "$cmake_command" -DCMAKE_INSTALL_PREFIX="$prefix" -DOMBREL_OLD_SHARED_DATA_LINK=share/Caskel/Ombrel \
     -DOMBREL_OLD_DATA_FOLDER="$program_folder/data" \
     -DOMBREL_DATA_SOURCE="$work/tree/$data_source" \
     -P "$root/cmake/MoveUserSettingsOutOfProgramFolder.cmake"

@@ -234,19 +234,11 @@ disk: make room) and install again, and its uninstaller then removes all of it."
   fi
 }
 if ((${#as_owner[@]} == 0)); then
-  # The default layout is installed as root's staged install installs it (install-owners-stage.sh
-  # says how): staged by this user's cmake --install, judged, recorded and copied whole or not at
-  # all by brevane-install, which says what a stop or a full disk left. A package manager's
-  # layout keeps no record and has no uninstaller: cmake --install writes it in place. So does a
-  # prefix whose names below the staging folder (mktemp's, in TMPDIR) would pass the 4095 bytes
-  # the system takes for a name, where the prefix alone leaves the install's names their room.
-  staging_length=$(($(printf '%s' "${TMPDIR:-/tmp}" | wc -c) + 15))
+  # cmake --install installs the default layout as root's staged install installs it
+  # (cmake/OmbrelInstall.cmake says when, install-owners-stage.sh how): staged by a cmake --install
+  # of this build, judged, recorded and copied whole or not at all by brevane-install, which says
+  # what a stop or a full disk left. A package manager's layout it writes in place.
   installed=(cmake --install "$root/build" "${strip[@]}" "${passed[@]}" --prefix "$install_prefix")
-  if [[ $(build_setting OMBREL_INSTALL_UNINSTALLER:BOOL) != OFF ]] && ((written_length + staging_length <= 3994)); then
-    step=""
-    installed=(env --default-signal=INT "$scripts/install-owners-stage.sh" "$(id -nu 2>/dev/null || id -u)" \
-      "$(realpath -ms -- "$install_prefix")" "${strip[@]}" "${passed[@]}")
-  fi
   installing=yes
   if ! stoppable_step "${installed[@]}"; then
     installing=no

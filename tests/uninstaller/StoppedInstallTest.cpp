@@ -27,6 +27,10 @@ namespace {
 // share folder the sandbox made before the install.
 const char* const RecordAlone = "etc etc/xdg etc/xdg/Caskel share";
 
+// The installs, one after another, of a run that installs again and again: each may take as
+// long as LongestRun.
+constexpr int InstallsInARow = 3;
+
 // The last lines of an install's script in a file system of its own that uninstalls and lists
 // what is left (find's type and path): the uninstall ended 0, leaving the record alone.
 const char* const UninstalledToTheRecord =
@@ -139,36 +143,27 @@ QString InstallStoppedAt(const UninstallSandbox& sandbox, const InstallWay& way,
 
 // Stopped by a signal at each of its steps, either way of installing leaves a record of what it
 // wrote (before it writes anything), and no process of it carries on once it has ended. Where
-// the uninstaller was installed already (it comes first, before the program and its data), it
+// the uninstaller was put in place already (the last of the files, before the links), it
 // removes everything but the record;
 // installed again and uninstalled, nothing stays but the record either.
 TEST(StoppedInstall, AnInstallStoppedAtAnyStepLeavesNothingItsUninstallerCannotRemove)
 {
     struct Step
     {
-        const char* way; // the way whose step it is
         const char* appeared; // relative to the prefix
         bool uninstallerThere;
     };
-    // cmake --install copies a program under a name of its own beside its place until it is
-    // whole; the script writes every file into the program folder's private folder first, and
-    // moves the folders, then the files, the uninstaller last, then the links into place.
+    // Either way writes every file into the program folder's private folder first, and moves
+    // the folders, then the files, the uninstaller last, then the links into place.
     const Step steps[] = {
-        {"cmake --install", "etc/xdg/Caskel/Ombrel.conf", false},
-        {"cmake --install", "lib/Caskel/Ombrel/.brevane-uninstall.installing", false},
-        {"cmake --install", "lib/Caskel/Ombrel/.ombrel.installing", true},
-        {"cmake --install", "lib/Caskel/Ombrel/share/Caskel/Ombrel", true},
-        {"cmake --install", "share/applications", true},
-        {"scripts/install.sh", "etc/xdg/Caskel/Ombrel.conf", false},
-        {"scripts/install.sh", "lib/Caskel/Ombrel/.installing", false},
-        {"scripts/install.sh", "lib/Caskel/Ombrel/share/Caskel/Ombrel", false},
-        {"scripts/install.sh", "lib/Caskel/Ombrel/ombrel", false},
-        {"scripts/install.sh", "bin/brevane-uninstall", true},
+        {"etc/xdg/Caskel/Ombrel.conf", false},
+        {"lib/Caskel/Ombrel/.installing", false},
+        {"lib/Caskel/Ombrel/share/Caskel/Ombrel", false},
+        {"lib/Caskel/Ombrel/ombrel", false},
+        {"bin/brevane-uninstall", true},
     };
     for (const InstallWay& way : InstallWays) {
         for (const Step& step : steps) {
-            if (QLatin1String(step.way) != QLatin1String(way.name))
-                continue;
             for (const bool again : {false, true}) {
                 if (!again && !step.uninstallerThere)
                     continue;
@@ -269,8 +264,8 @@ TEST(StoppedInstall, AStoppedScriptSaysWhatTheInstallLeftAsItIsThen)
 }
 
 // A prefix on a file system that another file fills but for a few MB: the install stops with
-// the disk full, having recorded beforehand what it is to write. The uninstaller comes first and
-// is put in place whole or not at all: a copy cut short by the full disk is removed, so an install
+// the disk full, having recorded beforehand what it is to write. Every file is written whole
+// before any is put in place: what the full disk cut short is removed, so an install
 // again on the still full disk records itself and stops at the same place, and once the disk has
 // room, installs whole; its uninstaller then removes everything but the record. Before, the
 // uninstaller was left cut short (6.8 MB of it, not even executable) and filled the disk, and the
@@ -289,8 +284,8 @@ TEST(StoppedInstall, AnInstallOntoAFullDiskLeavesNoProgramCutShortAndInstallsAga
     {
         const char* what;
         qint64 bytes;
-        const char* leaves; // what the line after the stop says, %1 the prefix
-        const char* scriptLeaves; // the same, of the script, which moves nothing in place unless all is written
+        const char* leaves; // what cmake --install's line after the stop says, %1 the prefix
+        const char* scriptLeaves; // the same, of the script
     };
     for (const InstallWay& way : InstallWays) {
         // What each program takes installed: the script installs them stripped, which takes that
@@ -316,12 +311,15 @@ TEST(StoppedInstall, AnInstallOntoAFullDiskLeavesNoProgramCutShortAndInstallsAga
         const char* const notInPlace =
             "What it wrote so far is recorded, but its uninstaller is not in place yet: mend what stopped it (a full "
             "disk: make room) and install again, and its uninstaller then removes all of it.";
+        // Nothing is moved in place unless all is written.
+        const char* const recorded = "Nothing of it was put in its place: what it wrote first into "
+                                     "%1/lib/Caskel/Ombrel/.installing was removed, and what stood in %1 stands as it "
+                                     "did. cmake --install: the copy into %1 failed (above), and stopped. what it "
+                                     "copied so far into %1 is recorded: install again to complete it, and its "
+                                     "uninstaller then removes all of it.";
         const Room rooms[] = {
-            {"room for less than the uninstaller", firstUninstaller / 2, notInPlace, notInPlace},
-            {"room for the uninstallers, not the program", installedUninstallers + installedProgram / 2,
-             "What it wrote so far is recorded, and its uninstaller is in place: run "
-             "'%1/lib/Caskel/Ombrel/brevane-uninstall' Ombrel to remove all of it, or mend what stopped it and install "
-             "again.",
+            {"room for less than the uninstaller", firstUninstaller / 2, recorded, notInPlace},
+            {"room for the uninstallers, not the program", installedUninstallers + installedProgram / 2, recorded,
              notInPlace},
         };
         for (const Room& room : rooms) {
@@ -356,7 +354,7 @@ TEST(StoppedInstall, AnInstallOntoAFullDiskLeavesNoProgramCutShortAndInstallsAga
                 RunProcess(QStandardPaths::findExecutable("bwrap"),
                            {"--die-with-parent", "--dev-bind", "/", "/", "--size", QString::number(size), "--tmpfs",
                             prefix, "--", "sh", "-c", script},
-                           environment, sandbox.Path(""));
+                           environment, sandbox.Path(""), InstallsInARow * LongestRun);
 
             const std::string said = run.output.toStdString();
             const QString firstRun = run.output.section("install ended", 0, 0).simplified();
@@ -377,56 +375,74 @@ TEST(StoppedInstall, AnInstallOntoAFullDiskLeavesNoProgramCutShortAndInstallsAga
     }
 }
 
-// scripts/install.sh over an earlier install, onto a disk with room for half of the program: it
-// ends 1 and leaves the earlier install as it was, every file, link and folder the same one, and
-// nothing of its own beside them (no program cut short, no empty file where a link goes, no work
-// folder); the uninstaller in place then removes everything but the record. Before, it replaced
-// the uninstallers one by one and stopped at the program, leaving the earlier install half
-// replaced.
-TEST(StoppedInstall, TheScriptOntoAFullDiskLeavesTheEarlierInstallAsItWas)
+// An install over an earlier one onto a disk with room for half of the program, or for the
+// uninstallers and half of it, by either way of installing: it ends 1 and leaves the earlier
+// install as it was, every file, link and folder the same one, and nothing of its own beside
+// them (no program cut short, no empty file where a link goes, no work folder); the uninstaller
+// in place then removes everything but the record. Before, scripts/install.sh replaced the
+// uninstallers one by one and stopped at the program, leaving the earlier install half
+// replaced, and cmake --install, which wrote in place, still did.
+TEST(StoppedInstall, AnInstallOntoAFullDiskLeavesTheEarlierInstallAsItWas)
 {
     if (!CanLockAway())
         GTEST_SKIP() << "needs root and bubblewrap, for a small file system of its own";
-    const InstallWay& way = InstallWays[1];
-    ASSERT_EQ(QLatin1String(way.name), QLatin1String("scripts/install.sh"));
     const qint64 megabyte = 1024 * 1024;
     const qint64 program = QFileInfo(OMBREL_BUILD_DIR "/src/host/ombrel").size();
-    UninstallSandbox sandbox;
-    const QString prefix = sandbox.Path("prefix");
-    // What the script installs of the program: it strips it.
-    ASSERT_EQ(RunProcess(QStandardPaths::findExecutable("strip"),
-                         {"-o", sandbox.Path("stripped"), OMBREL_BUILD_DIR "/src/host/ombrel"}, InstallEnvironment())
-                  .exitCode,
-              0);
-    const qint64 room = QFileInfo(sandbox.Path("stripped")).size() / 2;
-    QStringList install;
-    for (const QString& argument : way.command(sandbox, prefix))
-        install.append("'" + argument + "'");
-    // Every entry but the record, with its inode and size: the same ones, or another.
-    const QString listed = QStringLiteral("(cd '%1' && find . -mindepth 1 ! -path ./etc/xdg/Caskel/Ombrel.conf "
-                                          "! -name filler -printf '%y %i %s %P\\n' | sort)")
-                               .arg(prefix);
-    const QString script =
-        QStringLiteral("%1 >/dev/null; echo \"first ended $?\"; %2 >../before; "
-                       "free=$(df -B1 --output=avail '%3' | tail -n 1); head -c $((free - %4)) /dev/zero >'%3/filler'; "
-                       "%1; echo \"again ended $?\"; rm '%3/filler'; %2 >../after; "
-                       "if cmp -s ../before ../after; then echo 'as it was'; else diff ../before ../after; fi; "
-                       "'%3/bin/brevane-uninstall' Ombrel; echo \"uninstall ended $?\"; "
-                       "cd '%3' && find . -mindepth 1 -printf '%y %P\\n' | sort")
-            .arg(install.join(' '), listed, prefix)
-            .arg(room);
-    QProcessEnvironment environment = InstallEnvironment();
-    environment.insert(UnattendedEnvironment());
+    // The room for half the stripped program, and for the uninstallers and half the program as
+    // the way installs them (the script strips them, cmake --install does not): where a way that
+    // writes in place has put the uninstallers and stops at the program.
+    for (const bool uninstallers : {false, true})
+    for (const InstallWay& way : InstallWays) {
+        SCOPED_TRACE(QStringLiteral("%1 onto a full disk, %2")
+                         .arg(QLatin1String(way.name), uninstallers ? "room for the uninstallers" : "little room")
+                         .toStdString());
+        UninstallSandbox sandbox;
+        const QString prefix = sandbox.Path("prefix");
+        const bool stripped = QLatin1String(way.name) == QLatin1String("scripts/install.sh");
+        const auto installed = [&](const QString& built, bool strip) {
+            if (!strip)
+                return QFileInfo(built).size();
+            const QString copy = sandbox.Path("stripped");
+            QFile::remove(copy);
+            EXPECT_EQ(RunProcess(QStandardPaths::findExecutable("strip"), {"-o", copy, built}, InstallEnvironment())
+                          .exitCode,
+                      0);
+            return QFileInfo(copy).size();
+        };
+        const qint64 room =
+            uninstallers ? installed(OMBREL_BUILD_DIR "/src/uninstaller/brevane-uninstall", stripped)
+                               + installed(OMBREL_BUILD_DIR "/src/uninstaller/brevane-uninstall-user", stripped)
+                               + installed(OMBREL_BUILD_DIR "/src/host/ombrel", stripped) / 2
+                         : installed(OMBREL_BUILD_DIR "/src/host/ombrel", true) / 2;
+        QStringList install;
+        for (const QString& argument : way.command(sandbox, prefix))
+            install.append("'" + argument + "'");
+        // Every entry but the record, with its inode and size: the same ones, or another.
+        const QString listed = QStringLiteral("(cd '%1' && find . -mindepth 1 ! -path ./etc/xdg/Caskel/Ombrel.conf "
+                                              "! -name filler -printf '%y %i %s %P\\n' | sort)")
+                                   .arg(prefix);
+        const QString script =
+            QStringLiteral("%1 >/dev/null; echo \"first ended $?\"; %2 >../before; "
+                           "free=$(df -B1 --output=avail '%3' | tail -n 1); head -c $((free - %4)) /dev/zero >'%3/filler'; "
+                           "%1; echo \"again ended $?\"; rm '%3/filler'; %2 >../after; "
+                           "if cmp -s ../before ../after; then echo 'as it was'; else diff ../before ../after; fi; "
+                           "'%3/bin/brevane-uninstall' Ombrel; echo \"uninstall ended $?\"; "
+                           "cd '%3' && find . -mindepth 1 -printf '%y %P\\n' | sort")
+                .arg(install.join(' '), listed, prefix)
+                .arg(room);
+        QProcessEnvironment environment = InstallEnvironment();
+        environment.insert(UnattendedEnvironment());
 
-    const FinishedProcess run = RunProcess(QStandardPaths::findExecutable("bwrap"),
-                                           {"--die-with-parent", "--dev-bind", "/", "/", "--size",
-                                            QString::number(program + 64 * megabyte), "--tmpfs", prefix, "--", "sh",
-                                            "-c", script},
-                                           environment, sandbox.MakeFolder("work"));
+        const FinishedProcess run = RunProcess(QStandardPaths::findExecutable("bwrap"),
+                                               {"--die-with-parent", "--dev-bind", "/", "/", "--size",
+                                                QString::number(2 * program + 64 * megabyte), "--tmpfs", prefix, "--",
+                                                "sh", "-c", script},
+                                               environment, sandbox.MakeFolder("work"), InstallsInARow * LongestRun);
 
-    for (const char* line : {"first ended 0", "again ended 1", "as it was"})
-        EXPECT_TRUE(run.output.contains(QStringLiteral("%1\n").arg(QLatin1String(line)))) << line << ":\n" << run.output.toStdString();
-    EXPECT_TRUE(run.output.endsWith(UninstalledToTheRecord)) << run.output.toStdString();
+        for (const char* line : {"first ended 0", "again ended 1", "as it was"})
+            EXPECT_TRUE(run.output.contains(QStringLiteral("%1\n").arg(QLatin1String(line)))) << line << ":\n" << run.output.toStdString();
+        EXPECT_TRUE(run.output.endsWith(UninstalledToTheRecord)) << run.output.toStdString();
+    }
 }
 
 // An install stopped once it had made lib/ and lib/Caskel, before its program folder: installed
