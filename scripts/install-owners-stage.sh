@@ -57,14 +57,30 @@ record_name=Caskel/Ombrel.conf
 
 # A signal stops every step with the script (stoppable-step.sh says how).
 source "$root/scripts/stoppable-step.sh"
-stopped_copy="nothing was installed into ${DESTDIR:-}$prefix"
+nothing_installed="nothing was installed into ${DESTDIR:-}$prefix"
+stopped_copy=$nothing_installed
+# The record and its identity before the recorder runs: a stop once the recorder has put the
+# record in place, before the script has gone on, leaves that record, whose words then follow it.
+record_place=""
+record_before=""
+what_the_stop_left() {
+  if [[ "$stopped_copy" == "$nothing_installed" && -n "$record_place" &&
+    $(stat -c %i -- "$record_place" 2>/dev/null || true) != "$record_before" ]]; then
+    echo "its record $record_place stands, though nothing was copied into ${target}$prefix yet: install again, and \
+its uninstaller then removes all of it"
+  else
+    echo "$stopped_copy"
+  fi
+}
 stopped_step_said() {
-  local said="$program: stopped by SIG$1, and no step of the install carries on: $stopped_copy."
+  local left
+  left=$(what_the_stop_left)
+  local said="$program: stopped by SIG$1, and no step of the install carries on: $left."
   # cmake, stopped, passes on nothing more the script says, and writes nothing more itself: the
   # line goes where cmake's own go.
   if [[ -n "$caller" ]] && cmake_stopped; then
     if [[ "$1" == TERM && -e "$work/cmake-stopped" ]]; then
-      said="$program: stopped by a signal, and no step of the install carries on: $stopped_copy."
+      said="$program: stopped by a signal, and no step of the install carries on: $left."
     fi
     if { echo "$said" >>"/proc/$caller/fd/2"; } 2>/dev/null; then
       return
@@ -313,6 +329,8 @@ if [[ -n "$staged_record" ]]; then
   }
   echo "-- Recording the installation in: ${target}$settings/$record_name, before it is copied (should the copy" \
     "stop, install again: its uninstaller then removes all it copied)"
+  record_place=${target}$settings/$record_name
+  record_before=$(stat -c %i -- "$record_place" 2>/dev/null || true)
   stoppable_step recorded "${outside[@]}"
   stopped_copy="what it copied so far into ${target}$prefix is recorded: install again to complete it, and its \
 uninstaller then removes all of it"
@@ -338,7 +356,7 @@ copied() {
     "${leave_out[@]}"
 }
 if ! stoppable_step copied; then
-  echo "$program: the copy into ${target}$prefix failed (above), and stopped. $stopped_copy." >&2
+  echo "$program: the copy into ${target}$prefix failed (above), and stopped. $(what_the_stop_left)." >&2
   exit 1
 fi
 if [[ -n "$staged_record" ]]; then

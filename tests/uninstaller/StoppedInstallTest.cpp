@@ -3,7 +3,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
@@ -51,6 +53,16 @@ QStringList ProcessesNaming(const QString& place)
     return found;
 }
 
+// The strings as a program is started with them, ended by a null; the strings outlive it.
+[[maybe_unused]] std::vector<char*> StartList(std::vector<QByteArray>& strings)
+{
+    std::vector<char*> list;
+    for (QByteArray& string : strings)
+        list.push_back(string.data());
+    list.push_back(nullptr);
+    return list;
+}
+
 // Runs the recorder with the arguments, held by this process as its tracer: once a folder named
 // leaf has been made (by mkdir or mkdirat, the call returned), it gets the signal, as from a user
 // at that very moment, and runs on untraced. Answers how it ended ("exit N", "killed by SIGN"),
@@ -62,10 +74,7 @@ QString RecorderStoppedOnceItMade(const QStringList& arguments, const QByteArray
     std::vector<QByteArray> bytes = {program};
     for (const QString& argument : arguments)
         bytes.push_back(QFile::encodeName(argument));
-    std::vector<char*> argv;
-    for (QByteArray& argument : bytes)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = StartList(bytes);
     const pid_t child = ::fork();
     if (child == 0) {
         ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
@@ -115,6 +124,129 @@ QString RecorderStoppedOnceItMade(const QStringList& arguments, const QByteArray
                              : QStringLiteral("killed by SIG%1").arg(WTERMSIG(status));
 #else
     Q_UNUSED(arguments);
+    Q_UNUSED(leaf);
+    Q_UNUSED(signal);
+    return QString();
+#endif
+}
+
+// Runs the install's command line from folder, in a process group of its own, its output into
+// log, held by this process as the tracer of it and of every process it starts: once the
+// recorder writing into recordFolder has put a file named leaf in place (its rename or link to
+// that name returned), the
+// whole group gets the signal, as from a user's Ctrl-C or kill at that very moment, and every
+// process runs on to its end. Answers what the install printed, or why it was not stopped there.
+QString InstallStoppedOnceRecorded(const QStringList& command, const QString& folder, const QString& log,
+                                   const QString& recordFolder, const QByteArray& leaf, int signal)
+{
+#if defined(__x86_64__)
+    std::vector<QByteArray> bytes;
+    for (const QString& argument : command)
+        bytes.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv = StartList(bytes);
+    const QProcessEnvironment environment = InstallEnvironment();
+    std::vector<QByteArray> variables;
+    for (const QString& name : environment.keys())
+        variables.push_back((name + "=" + environment.value(name)).toLocal8Bit());
+    std::vector<char*> envp = StartList(variables);
+    const QByteArray place = QFile::encodeName(folder);
+    const QByteArray output = QFile::encodeName(log);
+    int go[2];
+    if (::pipe(go) != 0)
+        return QStringLiteral("not started");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(go[1]);
+        ::setpgid(0, 0);
+        const int out = ::open(output.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        char byte = 0;
+        if (out < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 || ::chdir(place.constData()) != 0
+            || ::read(go[0], &byte, 1) != 1)
+            ::_exit(127);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(go[0]);
+    if (child < 0)
+        return QStringLiteral("not started");
+    ::setpgid(child, child);
+    const long options = PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEFORK | PTRACE_O_TRACEVFORK
+                         | PTRACE_O_TRACECLONE | PTRACE_O_TRACEEXEC;
+    const bool held = ::ptrace(PTRACE_SEIZE, child, nullptr, options) == 0;
+    const bool started = ::write(go[1], "g", 1) == 1;
+    ::close(go[1]);
+    if (!held || !started) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        return QStringLiteral("not held");
+    }
+    // The recorders, held at each system call, and whether each is entering one that names leaf.
+    std::set<pid_t> recorders;
+    std::set<pid_t> exiting;
+    std::set<pid_t> placing;
+    bool stopped = false;
+    for (;;) {
+        int status = 0;
+        const pid_t pid = ::waitpid(-1, &status, __WALL);
+        if (pid < 0)
+            break;
+        if (!WIFSTOPPED(status))
+            continue;
+        const int event = status >> 16;
+        const int stop = WSTOPSIG(status);
+        int passed = 0;
+        if (event == PTRACE_EVENT_STOP && stop != SIGTRAP) {
+            // Stopped as by SIGSTOP, as it would be untraced, until a SIGCONT.
+            ::ptrace(PTRACE_LISTEN, pid, nullptr, 0);
+            continue;
+        }
+        if (event == PTRACE_EVENT_EXEC) {
+            recorders.erase(pid);
+            QFile arguments(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            const QList<QByteArray> argument =
+                arguments.open(QIODevice::ReadOnly) ? arguments.readAll().split('\0') : QList<QByteArray>();
+            if (!stopped && argument.size() > 1 && argument.at(0).endsWith("/brevane-record-installation")
+                && argument.at(1) == QFile::encodeName(recordFolder)) {
+                recorders.insert(pid);
+                // Held within its execve, which returns next.
+                exiting.insert(pid);
+            }
+        } else if (event == 0 && stop == (SIGTRAP | 0x80) && recorders.count(pid) > 0) {
+            struct user_regs_struct registers = {};
+            ::ptrace(PTRACE_GETREGS, pid, nullptr, &registers);
+            if (exiting.erase(pid) == 0) {
+                exiting.insert(pid);
+                placing.erase(pid);
+                const auto call = registers.orig_rax;
+                const bool named = call == SYS_rename || call == SYS_link;
+                if (named || call == SYS_renameat || call == SYS_renameat2 || call == SYS_linkat) {
+                    QFile memory(QStringLiteral("/proc/%1/mem").arg(pid));
+                    if (memory.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
+                        && memory.seek(static_cast<qint64>(named ? registers.rsi : registers.r10))) {
+                        const QByteArray path = memory.read(4096);
+                        const QByteArray name = path.left(path.indexOf('\0'));
+                        if (name == leaf || name.endsWith("/" + leaf))
+                            placing.insert(pid);
+                    }
+                }
+            } else if (placing.count(pid) > 0 && registers.rax == 0) {
+                ::kill(-child, signal);
+                stopped = true;
+                recorders.clear();
+            }
+        } else if (event == 0 && stop != (SIGTRAP | 0x80)) {
+            passed = stop;
+        }
+        ::ptrace(recorders.count(pid) > 0 ? PTRACE_SYSCALL : PTRACE_CONT, pid, nullptr, passed);
+    }
+    QFile printed(log);
+    const QString said = printed.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(printed.readAll()) : QString();
+    return stopped ? said : QStringLiteral("never stopped once %1 was in place: %2").arg(QString::fromLocal8Bit(leaf), said);
+#else
+    Q_UNUSED(command);
+    Q_UNUSED(folder);
+    Q_UNUSED(log);
+    Q_UNUSED(recordFolder);
     Q_UNUSED(leaf);
     Q_UNUSED(signal);
     return QString();
@@ -718,6 +850,43 @@ TEST(StoppedInstall, ARecorderStoppedOnceItMadeTheRecordsFolderRemovesTheFolders
             EXPECT_EQ(FoldersBelow(sandbox.Path("target")).join(' ').toStdString(), c.left);
             EXPECT_EQ(FilesBelow(sandbox.Path("target")).join(' ').toStdString(), c.standing);
         }
+    }
+}
+
+// Stopped (Ctrl-C, or a TERM to the script) once the recorder has put the record in place,
+// before the copy, either way of installing says the record stands and what removes it.
+// Before, cmake --install said "nothing was installed" while the record stood.
+TEST(StoppedInstall, AnInstallStoppedOnceTheRecordIsInPlaceSaysTheRecordStands)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the recorder is held at its system calls as x86-64 numbers them";
+#endif
+    struct Case
+    {
+        const InstallWay& way;
+        const char* said; // %1: the prefix
+    };
+    const Case cases[] = {
+        {InstallWays[0], "its record %1/etc/xdg/Caskel/Ombrel.conf stands, though nothing was copied into %1 yet: "
+                         "install again, and its uninstaller then removes all of it."},
+        {InstallWays[1], "What it wrote so far is recorded, but its uninstaller is not in place yet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way.name);
+        UninstallSandbox sandbox;
+        const QString prefix = sandbox.Path("prefix");
+        const QStringList command = c.way.command(sandbox, prefix);
+        ASSERT_FALSE(command.isEmpty());
+
+        const QString said = InstallStoppedOnceRecorded(command, sandbox.Path(""), sandbox.Path("install.log"),
+                                                        prefix + "/etc/xdg", "Ombrel.conf", c.way.stop)
+                                 .simplified();
+
+        EXPECT_TRUE(said.contains(", and no step of the install carries on: " + QLatin1String(c.said).arg(prefix)))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains("nothing was installed")) << said.toStdString();
+        EXPECT_TRUE(sandbox.Exists("prefix/etc/xdg/Caskel/Ombrel.conf")) << said.toStdString();
+        EXPECT_EQ(ProcessesNaming(prefix).join('\n').toStdString(), "");
     }
 }
 
