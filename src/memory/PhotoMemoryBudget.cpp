@@ -17,6 +17,7 @@
 namespace {
 
 std::atomic<PhotoMemoryBudget::AvailableMemoryQuery> availableQuery{nullptr};
+std::atomic<PhotoMemoryBudget::RoomQuery> roomQuery{nullptr};
 
 constexpr std::uint64_t Unlimited = std::numeric_limits<std::uint64_t>::max();
 
@@ -195,6 +196,8 @@ std::pair<QString, QString> PhotoMemoryBudget::AskedAndSpareTexts(std::uint64_t 
 
 PhotoMemoryBudget::Room PhotoMemoryBudget::RoomNow()
 {
+    if (const RoomQuery query = roomQuery.load())
+        return query();
     if (const AvailableMemoryQuery query = availableQuery.load()) {
         const Availability asked{query(), Limit::SystemMemory};
         return {asked, asked};
@@ -225,6 +228,11 @@ std::uint64_t PhotoMemoryBudget::AvailableMemory()
 void PhotoMemoryBudget::SetAvailableMemoryQuery(AvailableMemoryQuery query)
 {
     availableQuery.store(query);
+}
+
+void PhotoMemoryBudget::SetRoomQuery(RoomQuery query)
+{
+    roomQuery.store(query);
 }
 
 PhotoMemoryBudget::Room PhotoMemoryBudget::RoomFor(const MemoryNeed& need)
@@ -329,4 +337,24 @@ QString PhotoMemoryBudget::RefusalSentence(int width, int height, std::uint64_t 
         .arg(height)
         .arg((pixels + 500'000) / 1'000'000)
         .arg(needed, spare);
+}
+
+QString PhotoMemoryBudget::ReadingRefusal(std::uint64_t neededBytes, std::uint64_t spareBytes, Limit limit)
+{
+    // As RefusalSentence names each limit, one whole phrase for each.
+    static const char* const phrases[4] = {
+        QT_TRANSLATE_NOOP("PhotoMemoryBudget",
+                          "it would need about %1 of memory to read; the system has %2 of memory free now"),
+        QT_TRANSLATE_NOOP("PhotoMemoryBudget",
+                          "it would need about %1 of memory to read; the control group it runs in allows it %2 "
+                          "more now"),
+        QT_TRANSLATE_NOOP("PhotoMemoryBudget",
+                          "it would need about %1 of memory to read; the program's own address-space limit "
+                          "(ulimit -v) leaves it %2 now"),
+        QT_TRANSLATE_NOOP("PhotoMemoryBudget",
+                          "it would need about %1 of memory to read; the program's own data limit (ulimit -d) "
+                          "leaves it %2 now"),
+    };
+    const auto [needed, spare] = AskedAndSpareTexts(neededBytes, spareBytes);
+    return QCoreApplication::translate("PhotoMemoryBudget", phrases[static_cast<int>(limit)]).arg(needed, spare);
 }

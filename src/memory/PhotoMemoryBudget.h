@@ -52,6 +52,11 @@ public:
     // machine: its answer stands for the room in either kind.
     using AvailableMemoryQuery = std::uint64_t (*)();
     static void SetAvailableMemoryQuery(AvailableMemoryQuery query);
+    // Where RoomNow asks for the room in each kind; null restores the machine's own answer
+    // (or SetAvailableMemoryQuery's). A test's seam for a limit that bounds one kind alone, a
+    // control group say, which one answer for both kinds cannot stand for.
+    using RoomQuery = Room (*)();
+    static void SetRoomQuery(RoomQuery query);
     // The room once the memory kept for reuse has been given back, where need does not fit
     // now: blocks a decoder or the pixel pool keeps between photos count against a limit
     // like memory in use, and would refuse a photo that fits.
@@ -87,6 +92,11 @@ public:
     // being what sets that bound.
     static QString RefusalSentence(int width, int height, std::uint64_t peakBytes, std::uint64_t spareBytes,
                                    Limit limit = Limit::SystemMemory, Work work = Work::Window);
+    // The phrase that refuses a part of a photo's work read on its own once the work has
+    // started (a texture a render reads), where only spareBytes can be spared for the
+    // neededBytes it would hold and limit sets that bound: "it would need about 144 MB of
+    // memory to read; the control group it runs in allows it 131 MB more now".
+    static QString ReadingRefusal(std::uint64_t neededBytes, std::uint64_t spareBytes, Limit limit);
     // An amount of memory as the sentences say it: "24 MB", "1.2 GB", "300 KB".
     static QString MemoryText(std::uint64_t bytes);
     // What is asked and what is spare as a refusal says them: as MemoryText does, but in

@@ -18,10 +18,12 @@
 #include "output/batch/RenderAndSaveToDiskDelegate.h"
 #include "output/render/FullSizeRenderRequest.h"
 #include "output/render/RenderFullSize.h"
+#include "output/render/RenderWorkNeed.h"
 #include "parameters/ParameterCodes.h"
 #include "render/layers/LoadTextureImageInternal.h"
 #include "render/layers/TexturesFolder.h"
 #include "support/BusyFilmParameters.h"
+#include "support/RoomForTest.h"
 #include "support/SettingsSandbox.h"
 #include "support/TempFolder.h"
 #include "support/TestForeignPictures.h"
@@ -324,6 +326,28 @@ TEST(ReducedNarrowPhoto, KeepsAPixelOnEachSide)
     SetSharedDataFolderQuery(nullptr);
 }
 
+// A batch's delegate that keeps the lines the batch ended with.
+struct ReportingDelegate : RenderAndSaveToDiskDelegate
+{
+    explicit ReportingDelegate(const QString& folder) : RenderAndSaveToDiskDelegate(nullptr, folder, "_saved") {}
+    void EndRendering(QString& messages) override { report = messages; }
+    QString report;
+};
+
+// The defaults with a test JPEG of width x height, written in folder, laid over as a double
+// exposure: named by its absolute path, as the user's own photo is.
+ParameterMap WithDoubleExposure(const TempFolder& folder, int width, int height)
+{
+    TestJpegOptions options;
+    options.width = width;
+    options.height = height;
+    WriteTestJpeg(folder.filePath("exposure.jpg"), options);
+    ParameterMap parameters = Defaults();
+    parameters.insert(ParameterCodes::MultipleExposureLayers,
+                      QStringLiteral("1*^*0*^*0*^*%1*^*0*^*0*^*1*^*1*^*0*^*0").arg(folder.filePath("exposure.jpg")));
+    return parameters;
+}
+
 // A photo whose setting asks for a layer that cannot be read (a composition over the
 // limits, a texture of a kind, size or state that is refused or damaged, a missing file)
 // is not saved: the batch's line names the photo, each layer file and why, and the photo
@@ -387,12 +411,7 @@ TEST(RefusedLayers, FailThePhotoWithALineNamingTheFileAndWhy)
         parameters.insert(c.code, c.composition);
         const int id = AddFlatPhoto(host, folder, 64, 48, parameters);
         const QString photo = host.GetImageRecord(id).fileName;
-        struct ReportingDelegate : RenderAndSaveToDiskDelegate
-        {
-            explicit ReportingDelegate(const QString& folder) : RenderAndSaveToDiskDelegate(nullptr, folder, "_saved") {}
-            void EndRendering(QString& messages) override { report = messages; }
-            QString report;
-        } delegate(folder.path());
+        ReportingDelegate delegate(folder.path());
         const BVResult result = RenderAndSaveToDisk(&host, &delegate, {id}, OmbrelFilterType);
         const bool saved = QFileInfo::exists(delegate.GetOutputFileName(photo));
         if (!c.line) {
@@ -420,13 +439,7 @@ TEST(RefusedLayers, ATextureIsReadOnceForTheBatchAndNeverOnTheGuiThread)
 {
     SetSharedDataFolderQuery(&DataFolder);
     TempFolder folder;
-    TestJpegOptions options;
-    options.width = 48;
-    options.height = 32;
-    WriteTestJpeg(folder.filePath("exposure.jpg"), options);
-    ParameterMap parameters = Defaults();
-    parameters.insert(ParameterCodes::MultipleExposureLayers,
-                      QStringLiteral("1*^*0*^*0*^*%1*^*0*^*0*^*1*^*1*^*0*^*0").arg(folder.filePath("exposure.jpg")));
+    const ParameterMap parameters = WithDoubleExposure(folder, 48, 32);
     StandaloneHostAdapter host;
     for (const char* name : {"a.tif", "b.tif", "c.tif"}) {
         WriteTestTiff(folder.filePath(name), TestTiffOptions());
@@ -443,6 +456,64 @@ TEST(RefusedLayers, ATextureIsReadOnceForTheBatchAndNeverOnTheGuiThread)
     KeepingDelegate delegate(0);
     EXPECT_EQ(RenderAndSaveToDisk(&host, &delegate, ids, OmbrelFilterType), BVResult::Success);
     EXPECT_EQ(TextureDecodesOfADeclaredSize() - readsBefore, 1);
+    SetSharedDataFolderQuery(nullptr);
+}
+
+
+// A setting's texture is judged once, with the photo's save: its need counts what reading
+// the texture holds, and the read takes no judgement of its own that could disagree. In a
+// memory group that allows the save's need, the photo is saved with its double exposure of
+// 24 megapixels, where the texture, counted at four bytes a pixel, was then refused half way
+// through the render that the judge had let start; in one that allows the texture's read
+// but not the rest of the work beside it, the save is refused in the judge's words before
+// anything is decoded, where the judge let it start on a need that left part of the
+// texture's read out.
+TEST(RefusedLayers, ATextureIsJudgedWithItsPhotosSaveAndReadWithinWhatWasCounted)
+{
+    SetSharedDataFolderQuery(&DataFolder);
+    TempFolder folder;
+    const ParameterMap parameters = WithDoubleExposure(folder, 6000, 4000);
+    // The photo's decoder holds a few kilobytes of its strips besides: a megabyte covers them.
+    const std::uint64_t need =
+        RenderWorkNeed::ForBatch(CreateFilter(OmbrelFilterType), parameters, 0)({64, 48, 1, 0}).resident + 1'000'000;
+    // The decoded texture and a copy of it, three bytes a pixel each.
+    const std::uint64_t textureRead = std::uint64_t(6000) * 4000 * 3 * 2;
+    const struct
+    {
+        const char* name;
+        std::uint64_t room;
+        bool saved;
+    } cases[] = {
+        {"a group that allows the need", need, true},
+        {"a group that allows the texture's read alone", textureRead + 1'000'000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder outputs;
+        StandaloneHostAdapter host;
+        const int id = AddFlatPhoto(host, outputs, 64, 48, parameters);
+        const QString photo = host.GetImageRecord(id).fileName;
+        ReportingDelegate delegate(outputs.path());
+        const int readsBefore = TextureDecodesOfADeclaredSize();
+        {
+            const RoomForTest room(c.room, PhotoMemoryBudget::Limit::ControlGroup);
+            RenderAndSaveToDisk(&host, &delegate, {id}, OmbrelFilterType);
+        }
+        EXPECT_EQ(QFileInfo::exists(delegate.GetOutputFileName(photo)), c.saved) << delegate.report.toStdString();
+        if (c.saved) {
+            EXPECT_EQ(delegate.report.toStdString(), "");
+            EXPECT_EQ(TextureDecodesOfADeclaredSize() - readsBefore, 1);
+            continue;
+        }
+        EXPECT_TRUE(delegate.report.startsWith(
+            QStringLiteral("Unable to save '%1': The photo is 64 x 48 pixels (0 megapixels) and would need about ")
+                .arg(photo)))
+            << delegate.report.toStdString();
+        EXPECT_TRUE(delegate.report.endsWith(QStringLiteral("to render and save it; the control group it runs in "
+                                                            "allows it 145 MB more now.\n")))
+            << delegate.report.toStdString();
+        EXPECT_EQ(TextureDecodesOfADeclaredSize() - readsBefore, 0) << "the texture was read for a refused save";
+    }
     SetSharedDataFolderQuery(nullptr);
 }
 

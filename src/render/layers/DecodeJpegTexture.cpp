@@ -49,25 +49,61 @@ void StoreRow(const unsigned char* row, int sourceChannels, Image<unsigned char>
     }
 }
 
+// How a texture's JPEG is read: at which size it is decoded and kept, in which layout, and
+// what that holds.
+struct Plan
+{
+    // False for pixels no texture has (another sample width).
+    bool readable = false;
+    bool grey = false;
+    QSize decoded;
+    QSize kept;
+    PixelLayout layout;
+    // What reading it holds at most at once (TextureMemory::Reserve).
+    std::uint64_t readingBytes = 0;
+};
+
+Plan PlanOf(JpegDecoder& decoder)
+{
+    Plan plan;
+    const PixelFormat format = decoder.Format();
+    plan.grey = format.model == PixelFormat::Model::Gray;
+    if (format.bitsPerSample != 8
+        || (!plan.grey && format.channelCount != 3 && format.model != PixelFormat::Model::Cmyk))
+        return plan;
+    plan.readable = true;
+    const QSize declared(decoder.Width(), decoder.Height());
+    plan.kept = TextureBounds::KeptSize(declared);
+    plan.decoded = plan.kept == declared ? declared : decoder.ReduceToEighths(EighthsFor(declared, plan.kept));
+    plan.layout = TexturePixelLayout(plan.grey, false);
+    plan.readingBytes = TextureMemory::PictureBytes(plan.decoded.width(), plan.decoded.height(),
+                                                    plan.layout.totalChannels)
+                            * PictureCopies
+                        + decoder.WholePictureBytes();
+    return plan;
+}
+
 } // namespace
+
+std::uint64_t JpegTextureReadingBytes(JpegDecoder& decoder)
+{
+    return PlanOf(decoder).readingBytes;
+}
 
 BVResult DecodeJpegTexture(JpegDecoder& decoder, boost::shared_ptr<Image<unsigned char>>& texture, QString& why)
 {
-    const PixelFormat format = decoder.Format();
-    const int sourceChannels = format.channelCount;
-    const bool grey = format.model == PixelFormat::Model::Gray;
-    if (format.bitsPerSample != 8 || (!grey && sourceChannels != 3 && format.model != PixelFormat::Model::Cmyk)) {
+    const Plan plan = PlanOf(decoder);
+    if (!plan.readable) {
         why = QObject::tr("its pixels are of a kind no texture has");
         return BVResult::Failed;
     }
-    const QSize declared(decoder.Width(), decoder.Height());
-    const QSize kept = TextureBounds::KeptSize(declared);
-    const QSize decoded = kept == declared ? declared : decoder.ReduceToEighths(EighthsFor(declared, kept));
-    const PixelLayout layout = TexturePixelLayout(grey, false);
-    const std::uint64_t pictureBytes = static_cast<std::uint64_t>(decoded.width()) * decoded.height()
-                                       * static_cast<std::uint64_t>(layout.totalChannels);
+    const int sourceChannels = decoder.Format().channelCount;
+    const bool grey = plan.grey;
+    const QSize decoded = plan.decoded;
+    const QSize kept = plan.kept;
+    const PixelLayout layout = plan.layout;
     TextureMemory memory;
-    if (!memory.Reserve(pictureBytes * PictureCopies + decoder.WholePictureBytes())) {
+    if (!memory.Reserve(plan.readingBytes)) {
         why = memory.Refusal();
         return BVResult::Failed;
     }

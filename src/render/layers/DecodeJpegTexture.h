@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <boost/shared_ptr.hpp>
+#include <cstdint>
 
 #include "imaging/model/BVResult.h"
 #include "imaging/model/Image.h"
@@ -18,3 +19,9 @@ class JpegDecoder;
 // beside what the ledger counts held now (a texture is never waited for). Throws
 // ImageCodecError (a broken file, a cancel) and std::bad_alloc.
 BVResult DecodeJpegTexture(JpegDecoder& decoder, boost::shared_ptr<Image<unsigned char>>& texture, QString& why);
+
+// What DecodeJpegTexture holds at most at once reading the texture decoder is open on, told
+// from its header (the decoder is set to decode at the size DecodeJpegTexture decodes it at):
+// the one figure the read reserves and the work that reads it is judged by. Nothing for
+// pixels no texture has.
+std::uint64_t JpegTextureReadingBytes(JpegDecoder& decoder);

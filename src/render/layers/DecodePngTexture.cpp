@@ -22,6 +22,17 @@ constexpr int PictureCopies = 2;
 
 } // namespace
 
+std::uint64_t PngTextureReadingBytes(const PngDecoder& decoder)
+{
+    const QSize declared(decoder.Width(), decoder.Height());
+    const QSize kept = TextureBounds::KeptSize(declared);
+    const int channels = decoder.Channels();
+    const std::uint64_t pictureBytes = TextureMemory::PictureBytes(kept.width(), kept.height(), channels);
+    const std::uint64_t reductionBytes =
+        kept == declared ? 0 : TextureRowReduction::WorkingBytes(declared.width(), kept.width(), channels);
+    return pictureBytes * PictureCopies + decoder.WorkingBytes() + reductionBytes;
+}
+
 BVResult DecodePngTexture(PngDecoder& decoder, boost::shared_ptr<Image<unsigned char>>& texture, QString& why)
 {
     const QSize declared(decoder.Width(), decoder.Height());
@@ -30,12 +41,8 @@ BVResult DecodePngTexture(PngDecoder& decoder, boost::shared_ptr<Image<unsigned 
     const bool alpha = decoder.HasAlpha();
     const bool storedGrey = decoder.StoresGrey();
     const PixelLayout layout = TexturePixelLayout(storedGrey, alpha);
-    const std::uint64_t pictureBytes = static_cast<std::uint64_t>(kept.width()) * static_cast<std::uint64_t>(kept.height())
-                                       * static_cast<std::uint64_t>(channels);
-    const std::uint64_t reductionBytes =
-        kept == declared ? 0 : TextureRowReduction::WorkingBytes(declared.width(), kept.width(), channels);
     TextureMemory memory;
-    if (!memory.Reserve(pictureBytes * PictureCopies + decoder.WorkingBytes() + reductionBytes)) {
+    if (!memory.Reserve(PngTextureReadingBytes(decoder))) {
         why = memory.Refusal();
         return BVResult::Failed;
     }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <boost/shared_ptr.hpp>
+#include <cstdint>
 
 #include "imaging/model/BVResult.h"
 #include "imaging/model/Image.h"
@@ -20,3 +21,7 @@ class PngDecoder;
 // texture is never waited for). Throws ImageCodecError (a damaged file, a cancel) and
 // std::bad_alloc.
 BVResult DecodePngTexture(PngDecoder& decoder, boost::shared_ptr<Image<unsigned char>>& texture, QString& why);
+
+// What DecodePngTexture holds at most at once reading the texture decoder is open on, told
+// from its header: the one figure the read reserves and the work that reads it is judged by.
+std::uint64_t PngTextureReadingBytes(const PngDecoder& decoder);

@@ -1,18 +1,14 @@
 #include "render/layers/LayerComposition.h"
 
 #include <QObject>
-#include <QSize>
 #include <QStringList>
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <map>
 #include <set>
 
-#include "formats/codec/ImageCodecError.h"
-#include "formats/jpeg/JpegDecoder.h"
-#include "formats/png/PngDecoder.h"
+#include "imaging/model/BVImageBuffer.h"
 #include "render/layers/LoadTextureImage.h"
-#include "render/layers/TextureFile.h"
 #include "render/layers/TexturesFolder.h"
 
 namespace {
@@ -203,37 +199,19 @@ void LayerComposition::FitLayersToImage(const IntRect& outputRect, Image<float>&
 
 std::uint64_t LayerComposition::TextureBytes(LayerAbsolutePaths absolutePaths) const
 {
-    // Four samples of a byte: the most a texture's layout holds.
-    constexpr std::uint64_t PixelBytes = 4;
     std::uint64_t bytes = 0;
     std::set<QString> counted;
     for (const boost::shared_ptr<SingleLayer>& layer : layers) {
         if (!layer || !layer->visible)
             continue;
         if (layer->textureLoaded && layer->texture) {
-            const IntRect bounds = layer->texture->Bounds();
-            bytes += static_cast<std::uint64_t>(bounds.Width()) * static_cast<std::uint64_t>(bounds.Height())
-                     * PixelBytes;
+            const BVImageBuffer& pixels = layer->texture->buffer;
+            bytes += static_cast<std::uint64_t>(pixels.rowBytes) * static_cast<std::uint64_t>(pixels.bounds.Height());
             continue;
         }
         const QString path = ResolveLayerFilePath(texturesFolder, layer->textureFile, absolutePaths);
-        if (path.isEmpty() || !counted.insert(path).second)
-            continue;
-        try {
-            TextureFile file(path);
-            QSize size;
-            if (file.FileKind() == TextureFile::Kind::Jpeg) {
-                const auto decoder = file.OpenJpeg(nullptr);
-                size = QSize(decoder->Width(), decoder->Height());
-            } else if (file.FileKind() == TextureFile::Kind::Png) {
-                const auto decoder = file.OpenPng(nullptr);
-                size = QSize(decoder->Width(), decoder->Height());
-            }
-            bytes += static_cast<std::uint64_t>(std::max(size.width(), 0))
-                     * static_cast<std::uint64_t>(std::max(size.height(), 0)) * PixelBytes;
-        } catch (const ImageCodecError&) {
-            // Not read: the render leaves the layer out and says so.
-        }
+        if (!path.isEmpty() && counted.insert(path).second)
+            bytes += TextureReadingBytes(path);
     }
     return bytes;
 }

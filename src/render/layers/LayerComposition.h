@@ -98,10 +98,11 @@ public:
     // the tile tasks of one render may call it at the same time.
     void FitLayersToImage(const IntRect& outputRect, Image<float>& tile) const;
 
-    // The bytes the textures of the visible layers take once LoadTextures has read them,
-    // told before it does (what a render will take is judged before it starts): each file
-    // once, four samples a pixel at the size its header tells, or the texture's own bytes
-    // where it is loaded. A file that cannot be read takes nothing: its layer is left out.
+    // The bytes the textures of the visible layers take as LoadTextures reads them, told
+    // before it does (what a render will take is judged before it starts): each file once,
+    // what reading it holds at most as the read will reserve it (TextureReadingBytes), or the
+    // texture's own bytes where it is loaded. A file that cannot be read, or that the fixed
+    // bounds on texture files refuse, takes nothing: its layer is left out.
     std::uint64_t TextureBytes(LayerAbsolutePaths absolutePaths = LayerAbsolutePaths::Refused) const;
 
 private:

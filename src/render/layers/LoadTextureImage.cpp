@@ -61,6 +61,15 @@ BVResult Fail(TextureFailure& failure, const QString& why, bool lasting)
     return BVResult::Failed;
 }
 
+// Whether the fixed bounds on texture files let the decoder's file be decoded, as
+// DecodeWithinBounds checks them: a file they refuse is never decoded, so takes no memory.
+template <typename Decoder>
+bool WithinBounds(const Decoder& decoder)
+{
+    return TextureBounds::Allows(QSize(decoder.Width(), decoder.Height()))
+           && TextureFile::PixelRefusal(decoder).isEmpty();
+}
+
 // The declared size checked, then decoded by DecodeTexture (DecodeJpegTexture or
 // DecodePngTexture), whose only refusal is for memory, which may be there at the next try.
 template <typename Decoder, typename DecodeTexture>
@@ -148,4 +157,26 @@ BVResult LoadTextureImage(boost::shared_ptr<Image<unsigned char>>& texture, cons
     if (failure)
         *failure = told;
     return result;
+}
+
+std::uint64_t TextureReadingBytes(const QString& path)
+{
+    try {
+        TextureFile file(path);
+        switch (file.FileKind()) {
+        case TextureFile::Kind::Jpeg: {
+            const std::unique_ptr<JpegDecoder> decoder = file.OpenJpeg(nullptr);
+            return WithinBounds(*decoder) ? JpegTextureReadingBytes(*decoder) : 0u;
+        }
+        case TextureFile::Kind::Png: {
+            const std::unique_ptr<PngDecoder> decoder = file.OpenPng(nullptr);
+            return WithinBounds(*decoder) ? PngTextureReadingBytes(*decoder) : 0u;
+        }
+        case TextureFile::Kind::Other:
+            break;
+        }
+    } catch (const ImageCodecError&) {
+        // Not read: the render leaves the layer out and says so.
+    }
+    return 0;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <atomic>
 #include <boost/shared_ptr.hpp>
+#include <cstdint>
 
 #include "imaging/model/BVResult.h"
 #include "imaging/model/Image.h"
@@ -42,6 +43,12 @@ struct TextureFailure
 // (where given) says why.
 BVResult LoadTextureImage(boost::shared_ptr<Image<unsigned char>>& texture, const QString& path,
                           const std::atomic<bool>* cancel = nullptr, TextureFailure* failure = nullptr);
+
+// What reading the texture file at path holds at most at once, as LoadTextureImage will
+// reserve it, told from the file's header before a pixel is decoded: what a render that will
+// read it is judged by. Nothing for a file that cannot be read or that the fixed bounds on
+// texture files refuse: a render leaves its layer out and says why.
+std::uint64_t TextureReadingBytes(const QString& path);
 
 // The layout of the textures LoadTextureImage makes: 8-bit grey or RGB, with an alpha
 // channel after the colour samples where the file has one.

@@ -1,10 +1,16 @@
 #include "render/layers/TextureMemory.h"
 
-#include <QObject>
+#include <algorithm>
 #include <utility>
 
 #include "imaging/model/BVImageBuffer.h"
-#include "memory/PhotoMemoryBudget.h"
+
+std::uint64_t TextureMemory::PictureBytes(int width, int height, int channels)
+{
+    const std::uint64_t row =
+        static_cast<std::uint64_t>(std::max(width, 0)) * static_cast<std::uint64_t>(std::max(channels, 0));
+    return (row + 3u) / 4u * 4u * static_cast<std::uint64_t>(std::max(height, 0));
+}
 
 bool TextureMemory::Reserve(std::uint64_t bytes)
 {
@@ -13,14 +19,13 @@ bool TextureMemory::Reserve(std::uint64_t bytes)
     reservation_ = std::move(answer.reservation);
     asked_ = bytes;
     spare_ = answer.spare;
+    limit_ = answer.limit;
     return answer.outcome == PhotoMemoryLedger::Answer::Outcome::Granted;
 }
 
 QString TextureMemory::Refusal() const
 {
-    const auto [asked, spare] = PhotoMemoryBudget::AskedAndSpareTexts(asked_, spare_);
-    return QObject::tr("it would need about %1 of memory to read, and this computer can spare %2 now")
-        .arg(asked, spare);
+    return PhotoMemoryBudget::ReadingRefusal(asked_, spare_, limit_);
 }
 
 boost::shared_ptr<Image<unsigned char>> TextureMemory::Held(const boost::shared_ptr<Image<unsigned char>>& texture)

@@ -5,18 +5,30 @@
 #include <cstdint>
 
 #include "imaging/model/Image.h"
+#include "memory/PhotoMemoryBudget.h"
 #include "memory/PhotoMemoryLedger.h"
 
 // What reading one texture holds, counted in the program's memory ledger: asked for before
 // the file is decoded and never waited for (a texture is read inside a render, which the
-// GUI thread may be waiting for), then held by the texture for as long as it lives.
+// GUI thread may be waiting for), then held by the texture for as long as it lives. A
+// render's work is judged before it starts with the same figure for each texture it will
+// read (LayerComposition::TextureBytes), so that the read asks for what the judge counted
+// and fits where the work was let start; where it does not fit all the same (other work
+// took the room since), the judge's ledger refuses it, and the words are the judge's.
 class TextureMemory
 {
 public:
-    // False where bytes do not fit beside what the ledger counts held now.
+    // The bytes of a texture's picture of width x height with channels samples a pixel, its
+    // rows padded as an image pads them.
+    static std::uint64_t PictureBytes(int width, int height, int channels);
+
+    // False where bytes, what reading a texture holds at most at once (its decoded picture,
+    // the copy made of it and what its decoder holds), do not fit beside what the ledger
+    // counts held now.
     bool Reserve(std::uint64_t bytes);
-    // Why the last Reserve was refused, as a phrase: "it would need about 420 MB of memory
-    // to read, and this computer can spare 130 MB now".
+    // Why the last Reserve was refused, as a phrase in the judge's words, naming what limits
+    // the memory: "it would need about 144 MB of memory to read; the control group it runs
+    // in allows it 130 MB more now".
     QString Refusal() const;
     // The texture, holding its own pixels' worth of what was reserved (the rest goes back)
     // for as long as it lives.
@@ -26,4 +38,5 @@ private:
     PhotoMemoryLedger::Reservation reservation_;
     std::uint64_t asked_ = 0;
     std::uint64_t spare_ = 0;
+    PhotoMemoryBudget::Limit limit_ = PhotoMemoryBudget::Limit::SystemMemory;
 };

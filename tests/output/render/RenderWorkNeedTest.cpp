@@ -86,8 +86,10 @@ TEST(RenderWorkNeed, TheStepsASettingSwitchesOnDeclareWhatTheyHold)
         {"a resize", resize, {3.0, 0}},
         {"a resize after a blur, one after the other", both(resize, blur), {3.0, 0}},
         {"a resize with the frame part off", both(resize, set(ParameterCodes::FrameControlEnabled, false)), {1.0, 0}},
+        // What reading it holds: its decoded picture and the copy made of it, three bytes a
+        // pixel each.
         {"a double exposure", set(ParameterCodes::MultipleExposureLayers, OneLayer(exposurePath, true)),
-         {1.0, 300 * 200 * 4}},
+         {1.0, 300 * 200 * 3 * 2}},
         {"a hidden double exposure", set(ParameterCodes::MultipleExposureLayers, OneLayer(exposurePath, false)),
          {1.0, 0}},
         {"a double exposure whose file is gone",

@@ -26,8 +26,10 @@
 #include "render/steps/EffectSizes.h"
 #include "support/ImagingPrinters.h"
 #include "support/RecordingProgressSink.h"
+#include "support/LedgerCapacity.h"
 #include "support/SettingsSandbox.h"
 #include "support/TempFolder.h"
+#include "support/TestImageFiles.h"
 #include "threads/WorkerPool.h"
 
 namespace {
@@ -411,6 +413,54 @@ TEST(ColorFilmRenderPipeline, KeptTexturesGiveWayOnlyBetweenRenders)
         EXPECT_EQ(kept.layers.at(0)->textureLoaded, underWay);
     }
     EXPECT_EQ(CountDifferentSamples(Render(pipeline, photo, parameters, 2), first), 0);
+}
+
+// What a render is told its textures hold before it starts (WorkingMemory, which its work is
+// judged by) is what reading them holds: the decoded picture and the copy made of it, the
+// decoder's memory while it reads, and the texture kept once read. A texture whose file the
+// fixed bounds on texture files refuse is left out by the render and counts nothing. Counted
+// at four bytes a pixel of the size the header declares, a colour JPEG read with more than
+// it was counted for, and a 9000 x 9000 pixel bomb the render never decodes was counted at
+// 324 MB, which refused its photo for memory instead of naming the file.
+TEST(ColorFilmRenderPipeline, TheNeedCountsWhatReadingTheTexturesHolds)
+{
+    TempFolder folder;
+    const auto jpeg = [&folder](const char* name, int components, bool progressive) {
+        TestJpegOptions options;
+        options.width = 600;
+        options.height = 400;
+        options.components = components;
+        options.progressive = progressive;
+        WriteTestJpeg(folder.filePath(name), options);
+    };
+    jpeg("colour.jpg", 3, false);
+    jpeg("grey.jpg", 1, false);
+    jpeg("progressive.jpg", 3, true);
+    QImage alpha(300, 200, QImage::Format_ARGB32);
+    alpha.fill(qRgba(200, 40, 90, 128));
+    ASSERT_TRUE(alpha.save(folder.filePath("alpha.png")));
+    WritePixelBombJpeg(folder.filePath("bomb.jpg"), 9000, 9000);
+    for (const char* file : {"colour.jpg", "grey.jpg", "progressive.jpg", "alpha.png", "bomb.jpg"}) {
+        SCOPED_TRACE(file);
+        ParameterMap parameters = BusySettingWithDoubleExposure(folder.filePath(file));
+        parameters.insert(TextureAndFrameLayers, QStringLiteral("0"));
+        parameters.insert(LightLeaksLayers, QStringLiteral("0"));
+        ColorFilmRenderPipeline<unsigned char> pipeline;
+        const StepMemory told = pipeline.WorkingMemory(parameters);
+        const LedgerCapacity capacity(1'000'000'000);
+        RenderContext<unsigned char> context;
+        context.parameters = &parameters;
+        for (const auto& task : pipeline.GetStages()[0]->CreateTasks(1, &context))
+            task->Run();
+        const bool read = pipeline.multipleExposureLayers.LeftOut().isEmpty();
+        EXPECT_EQ(read, std::string(file) != "bomb.jpg")
+            << pipeline.multipleExposureLayers.LeftOut().join("; ").toStdString();
+        EXPECT_EQ(told.fixedBytes, LedgerCapacity::Ledger().MostHeld());
+        EXPECT_LE(LedgerCapacity::Ledger().Held(), told.fixedBytes);
+        if (!read) {
+            EXPECT_EQ(told.fixedBytes, 0u);
+        }
+    }
 }
 
 // Setting files are outside input: whatever numbers they hold, a render finishes.

@@ -14,6 +14,7 @@
 
 #include "imaging/color/ColorModel.h"
 #include "support/LedgerCapacity.h"
+#include "support/RoomForTest.h"
 #include "support/TempFolder.h"
 #include "support/TestForeignPictures.h"
 #include "support/TestImageFiles.h"
@@ -123,6 +124,19 @@ protected:
         const QString path = folder.filePath(QStringLiteral("Textures/") + name);
         folder.writeFile(QStringLiteral("Textures/") + name, QByteArray());
         EXPECT_TRUE(image.save(path, format)) << name.toStdString();
+        return path;
+    }
+
+    // A JPEG texture of 48 x 32 RGB, 4,608 bytes, decoded beside a turned or grey copy of it
+    // at most, written as Textures/paper.jpg; its path.
+    QString WritePaper()
+    {
+        const QString path = folder.filePath(QStringLiteral("Textures/paper.jpg"));
+        folder.writeFile(QStringLiteral("Textures/paper.jpg"), QByteArray());
+        TestJpegOptions options;
+        options.width = 48;
+        options.height = 32;
+        WriteTestJpeg(path, options);
         return path;
     }
 
@@ -746,13 +760,7 @@ TEST_F(TextureFolderTest, ALargeTextureWithAlphaIsReadReducedWithItsColoursAndAl
 // and its decode never waits: it runs inside a render the GUI thread may be waiting for.
 TEST_F(TextureFolderTest, ATextureIsCountedWhileItLivesAndNotReadWithoutRoom)
 {
-    // 48 x 32 RGB: 4,608 bytes, decoded beside a turned or grey copy of it at most.
-    const QString path = folder.filePath(QStringLiteral("Textures/paper.jpg"));
-    folder.writeFile(QStringLiteral("Textures/paper.jpg"), QByteArray());
-    TestJpegOptions options;
-    options.width = 48;
-    options.height = 32;
-    WriteTestJpeg(path, options);
+    const QString path = WritePaper();
     const LedgerCapacity capacity(100'000);
     PhotoMemoryLedger& ledger = LedgerCapacity::Ledger();
     PhotoMemoryLedger::Reservation photo = ledger.Reserve(95'000, PhotoMemoryLedger::Hold::Shown, nullptr).reservation;
@@ -767,6 +775,33 @@ TEST_F(TextureFolderTest, ATextureIsCountedWhileItLivesAndNotReadWithoutRoom)
     EXPECT_EQ(ledger.Held(), 4'608u);
     texture.reset();
     EXPECT_EQ(ledger.Held(), 0u);
+}
+
+// A texture refused for memory says so in the words a photo refused for memory is told in,
+// naming what limits the memory: "this computer can spare" misled where a control group
+// was what bound.
+TEST_F(TextureFolderTest, ATextureRefusedForMemoryNamesWhatLimitsIt)
+{
+    const QString path = WritePaper();
+    const struct
+    {
+        PhotoMemoryBudget::Limit limit;
+        const char* named;
+    } cases[] = {
+        {PhotoMemoryBudget::Limit::SystemMemory, "the system has 5 KB of memory free now"},
+        {PhotoMemoryBudget::Limit::ControlGroup, "the control group it runs in allows it 5 KB more now"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        const RoomForTest room(5'000, c.limit);
+        boost::shared_ptr<Image<unsigned char>> texture;
+        TextureFailure failure;
+        EXPECT_EQ(LoadTextureImage(texture, path, nullptr, &failure).Code(), -1);
+        EXPECT_EQ(failure.why.toStdString(),
+                  std::string("the texture 'paper.jpg' cannot be read: it would need about 9 KB of memory to read; ")
+                      + c.named);
+        EXPECT_FALSE(failure.lasting);
+    }
 }
 
 // Pictures of any kind but PNG and JPEG, whatever they are named, are refused from their
