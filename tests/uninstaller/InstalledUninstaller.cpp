@@ -182,9 +182,13 @@ FinishedProcess RunInstalledUninstaller(const UninstallSandbox& sandbox, const Q
     return RunProcess(sandbox.Path("prefix/bin/brevane-uninstall"), arguments, environment);
 }
 
+// The switch holds for a PID namespace of its own, which gets a /proc of its own too: a
+// sandbox started in it (bubblewrap) reads its own process there, and where the namespace
+// around it is not the machine's first (a check run in a container), the /proc left from
+// outside names other processes, or none.
 QStringList WithNoProgramFromMemory(const QStringList& command)
 {
-    return QStringList{"unshare", "--pid", "--fork", "--", "sh", "-c", "echo 2 >/proc/sys/vm/memfd_noexec && exec \"$@\"",
+    return QStringList{"unshare", "--pid", "--fork", "--mount-proc", "--", "sh", "-c", "echo 2 >/proc/sys/vm/memfd_noexec && exec \"$@\"",
                        "sh"}
            + command;
 }
