@@ -175,7 +175,11 @@ BVResult RenderPhoto(IHostAdapter* host, RenderAndSaveToDiskDelegate* delegate,
 class SaveRuns
 {
 public:
-    explicit SaveRuns(IHostAdapter* host) : host(host) { host->SaveBegins(); }
+    explicit SaveRuns(IHostAdapter* host) : host(host)
+    {
+        if (host)
+            host->SaveBegins();
+    }
     ~SaveRuns() { Ended(); }
     SaveRuns(const SaveRuns&) = delete;
     SaveRuns& operator=(const SaveRuns&) = delete;
