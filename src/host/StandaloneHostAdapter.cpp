@@ -49,12 +49,16 @@ constexpr int LoadFailureLongestWaitMilliseconds = 2500;
 constexpr int PreviewEdgeWithoutScreen = 1920;
 
 // An 8-bit view of pixels that holds them for as long as it lives: a preview render may
-// still read it after the window has let go of the photo.
+// still read it after the window has let go of the photo. They go with the view's last
+// holder, not with its last observer, which keeps the deleter.
 boost::shared_ptr<Image<unsigned char>> HoldingView(const PixelLayout& layout,
                                                    const boost::shared_ptr<BVImageBuffer>& pixels)
 {
     return boost::shared_ptr<Image<unsigned char>>(new Image<unsigned char>(layout, *pixels),
-                                                   [pixels](Image<unsigned char>* view) { delete view; });
+                                                   [held = pixels](Image<unsigned char>* view) mutable {
+                                                       delete view;
+                                                       held.reset();
+                                                   });
 }
 
 // The program's 16-bit full scale.

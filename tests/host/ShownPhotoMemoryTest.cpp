@@ -27,17 +27,28 @@ constexpr int PhotoWidth = 3000;
 constexpr int PhotoHeight = 2000;
 constexpr std::uint64_t PictureBytes = std::uint64_t(PhotoWidth) * PhotoHeight * 3;
 
-// The window's program with one photo of 3000 x 2000 pixels, not yet shown.
+// The window's program with one photo of 3000 x 2000 pixels, not yet shown: a JPEG, or a
+// 16-bit TIFF, which the preview is reduced from an 8-bit copy of.
 struct ShownPhoto
 {
-    ShownPhoto()
+    explicit ShownPhoto(bool sixteenBit = false)
     {
-        TestJpegOptions options;
-        options.width = PhotoWidth;
-        options.height = PhotoHeight;
-        options.quality = 75;
-        path = sandbox.folders.filePath(QStringLiteral("photo.jpg"));
-        WriteTestJpeg(path, options);
+        if (sixteenBit) {
+            TestTiffOptions options;
+            options.width = PhotoWidth;
+            options.height = PhotoHeight;
+            options.bitsPerSample = 16;
+            options.rowsPerStrip = 64;
+            path = sandbox.folders.filePath(QStringLiteral("photo.tif"));
+            WriteTestTiff(path, options);
+        } else {
+            TestJpegOptions options;
+            options.width = PhotoWidth;
+            options.height = PhotoHeight;
+            options.quality = 75;
+            path = sandbox.folders.filePath(QStringLiteral("photo.jpg"));
+            WriteTestJpeg(path, options);
+        }
         host.AddFiles({path});
         id = host.GetImageIds().value(0, -1);
     }
@@ -253,9 +264,11 @@ TEST(ShownPhotoMemory, ThePhotoShownGivesWayToASaveThatWouldNotFitBesideIt)
 // those that did not are handed back as they were.
 TEST(ShownPhotoMemory, ThePreviewDrawsFromWhatIsLeftWhileThePhotoIsLent)
 {
+    for (const bool sixteenBit : {false, true})
     for (const bool givesWay : {false, true}) {
-        SCOPED_TRACE(givesWay ? "the pictures give way" : "the pictures stay");
-        ShownPhoto shown;
+        SCOPED_TRACE(std::string(sixteenBit ? "16 bits" : "8 bits")
+                     + (givesWay ? ", the pictures give way" : ", the pictures stay"));
+        ShownPhoto shown(sixteenBit);
         ASSERT_TRUE(shown.Open(true));
         ASSERT_TRUE(QTest::qWaitFor(
             [&shown] {
@@ -264,16 +277,20 @@ TEST(ShownPhotoMemory, ThePreviewDrawsFromWhatIsLeftWhileThePhotoIsLent)
             },
             60000));
         const boost::weak_ptr<BVImageBuffer> photo = shown.host.CurrentPhotoPixels(shown.id);
+        const boost::weak_ptr<Image<unsigned char>> eightBit = shown.host.Pyramid().levels.at(0);
         ASSERT_FALSE(photo.expired());
         const IntRect bounds = shown.host.GetImageRect();
+        const int depth = sixteenBit ? 2 : 1;
+        ASSERT_EQ(shown.host.GetBytesPerChannel(), depth);
 
         shown.host.SaveBegins();
         if (givesWay)
             KeptMemory::GiveBack();
         EXPECT_EQ(photo.expired(), givesWay);
+        EXPECT_EQ(eightBit.expired(), givesWay);
         EXPECT_FALSE(shown.host.CurrentPhotoPixels(shown.id));
         EXPECT_EQ(shown.host.GetImageRect(), bounds);
-        EXPECT_EQ(shown.host.GetBytesPerChannel(), 1);
+        EXPECT_EQ(shown.host.GetBytesPerChannel(), depth);
         // Asked for the whole photo, the largest level left stands in for it; where the
         // reduced levels gave way too, the preview is told that nothing can be drawn yet.
         const BVResult drawn = givesWay ? BVResult::Failed : BVResult::Success;
@@ -287,6 +304,15 @@ TEST(ShownPhotoMemory, ThePreviewDrawsFromWhatIsLeftWhileThePhotoIsLent)
         ASSERT_TRUE(QTest::qWaitFor([&shown] { return bool(shown.host.CurrentPhotoPixels(shown.id)); }, 60000));
         EXPECT_EQ(shown.host.CurrentPhotoPixels(shown.id) == photo.lock(), !givesWay);
         EXPECT_EQ(shown.host.CurrentPhotoPixels(shown.id)->bounds, bounds);
+        EXPECT_EQ(shown.host.GetBytesPerChannel(), depth);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&shown] {
+                const ImagePyramid& pyramid = shown.host.Pyramid();
+                return !pyramid.levels.empty() && pyramid.currentLevel == int(pyramid.levels.size());
+            },
+            60000));
+        ASSERT_TRUE(shown.host.Pyramid().levels.at(0));
+        EXPECT_EQ(shown.host.Pyramid().levels.at(0)->Bounds(), bounds);
         EXPECT_TRUE(shown.sandbox.dialogs.warnings.isEmpty());
     }
 }
