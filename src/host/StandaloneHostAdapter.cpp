@@ -498,6 +498,7 @@ void StandaloneHostAdapter::ReadImageAhead(int id, std::function<void()> ready)
 
 void StandaloneHostAdapter::SaveBegins()
 {
+    photoLoad.DropFinished();
     if (shownLent || !currentImage || !currentImageIO)
         return;
     // A pyramid still being built reads the photo: it is built again afterwards.

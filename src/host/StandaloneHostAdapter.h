@@ -122,7 +122,8 @@ public:
     void ReadImageAhead(int id, std::function<void()> ready) override;
     // The pictures of the photo shown are lent while a save runs (ShownPhotoLoan), its size
     // and depth still told; the preview answers from the pyramid's reduced levels meanwhile.
-    // Those that gave way are read again in the background once the save has ended.
+    // Those that gave way are read again in the background once the save has ended. A photo
+    // read ahead that nobody took goes as the save begins.
     void SaveBegins() override;
     void SaveEnded() override;
     void CancelImageLoad() override;

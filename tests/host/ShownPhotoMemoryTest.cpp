@@ -14,6 +14,7 @@
 #include "imaging/io/ImageIO.h"
 #include "memory/KeptMemory.h"
 #include "memory/PhotoMemoryBudget.h"
+#include "memory/PhotoMemoryLedger.h"
 #include "output/batch/RenderAndSaveToDisk.h"
 #include "output/batch/RenderAndSaveToDiskDelegate.h"
 #include "output/render/RenderWorkNeed.h"
@@ -315,4 +316,23 @@ TEST(ShownPhotoMemory, ThePreviewDrawsFromWhatIsLeftWhileThePhotoIsLent)
         EXPECT_EQ(shown.host.Pyramid().levels.at(0)->Bounds(), bounds);
         EXPECT_TRUE(shown.sandbox.dialogs.warnings.isEmpty());
     }
+}
+
+// A photo read ahead for the window and not taken once it had arrived (the window that
+// asked for it went) goes as a save begins: it held a whole photo beside the save's.
+TEST(ShownPhotoMemory, APhotoReadAheadThatNobodyTookGoesAsASaveBegins)
+{
+    ShownPhoto shown;
+    const std::uint64_t heldBefore = PhotoMemoryLedger::Process().Held();
+    bool ready = false;
+    shown.host.ReadImageAhead(shown.id, [&ready] { ready = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&ready] { return ready; }, 60000));
+    ASSERT_GE(PhotoMemoryLedger::Process().Held(), heldBefore + PictureBytes);
+
+    shown.host.SaveBegins();
+    EXPECT_LT(PhotoMemoryLedger::Process().Held(), heldBefore + PictureBytes);
+    shown.host.SaveEnded();
+    // Shown later all the same, read in its turn.
+    ASSERT_TRUE(shown.host.SetCurrentImage(shown.id, true));
+    EXPECT_EQ(shown.host.GetImageRect(), IntRect(0, 0, PhotoWidth, PhotoHeight));
 }
