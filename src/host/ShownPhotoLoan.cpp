@@ -9,7 +9,6 @@ void ShownPhotoLoan::Lend(Pictures pictures)
         const std::lock_guard<std::mutex> guard(lock);
         before = std::move(lent);
         lent = std::move(pictures);
-        gaveWay = false;
     }
 }
 
@@ -21,12 +20,6 @@ ShownPhotoLoan::Pictures ShownPhotoLoan::Return()
     return pictures;
 }
 
-bool ShownPhotoLoan::GaveWay() const
-{
-    const std::lock_guard<std::mutex> guard(lock);
-    return gaveWay;
-}
-
 void ShownPhotoLoan::GiveBack()
 {
     Pictures going;
@@ -36,7 +29,6 @@ void ShownPhotoLoan::GiveBack()
             return;
         going = std::move(lent);
         lent = Pictures();
-        gaveWay = true;
     }
     // Freed outside the lock: what a picture's memory goes back to may ask for give-backs.
 }

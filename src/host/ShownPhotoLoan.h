@@ -27,15 +27,12 @@ public:
     void Lend(Pictures pictures);
     // The pictures kept, handed back; empty ones where they gave way or none were lent.
     Pictures Return();
-    // Whether pictures gave way since they were lent.
-    bool GaveWay() const;
 
 private:
     void GiveBack();
 
     mutable std::mutex lock;
     Pictures lent;
-    bool gaveWay = false;
     // Last: no give-back is asked of an object half made or half destroyed.
     KeptMemory::Registration keeper{[this] { GiveBack(); }};
 };
