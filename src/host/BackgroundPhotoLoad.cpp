@@ -93,6 +93,12 @@ void BackgroundPhotoLoad::Cancel()
     done = false;
 }
 
+void BackgroundPhotoLoad::DropFinished()
+{
+    if (done)
+        Cancel();
+}
+
 boost::shared_ptr<ImageIO> BackgroundPhotoLoad::Take(int id, const QString& path)
 {
     const std::shared_ptr<Read> read = done ? current : nullptr;

@@ -67,6 +67,9 @@ public:
     void Start(int id, const QString& path, std::function<void()> ready, Work work = {});
     // Cancels a read still running and drops a result not taken.
     void Cancel();
+    // Drops the photo of a read that has ended and whose ready has run, not taken then: no
+    // one takes it later, and it would hold a whole photo. A read still running goes on.
+    void DropFinished();
     // The photo read for id from path, null when no read of it is done (the caller reads
     // the file itself). Throws what the read threw. Drops whatever else was read.
     boost::shared_ptr<ImageIO> Take(int id, const QString& path);

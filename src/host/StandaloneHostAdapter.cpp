@@ -48,6 +48,19 @@ constexpr int LoadFailureLongestWaitMilliseconds = 2500;
 // screen's.
 constexpr int PreviewEdgeWithoutScreen = 1920;
 
+// An 8-bit view of pixels that holds them for as long as it lives: a preview render may
+// still read it after the window has let go of the photo. They go with the view's last
+// holder, not with its last observer, which keeps the deleter.
+boost::shared_ptr<Image<unsigned char>> HoldingView(const PixelLayout& layout,
+                                                   const boost::shared_ptr<BVImageBuffer>& pixels)
+{
+    return boost::shared_ptr<Image<unsigned char>>(new Image<unsigned char>(layout, *pixels),
+                                                   [held = pixels](Image<unsigned char>* view) mutable {
+                                                       delete view;
+                                                       held.reset();
+                                                   });
+}
+
 // The program's 16-bit full scale.
 constexpr unsigned short FullySelected16 = 32768;
 
@@ -419,9 +432,15 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
     untriedPhotos.remove(id);
     currentImageId = id;
     DestroyImagePyramid();
+    // Pictures lent of the photo before are no longer wanted back.
+    shownLent = false;
+    shownLoan.Return();
     currentImageIO = loaded;
     currentFilePath = fileName;
     currentImage = loaded->pixels;
+    shownBounds = currentImage->bounds;
+    shownBytesPerChannel = currentImage->bytesPerChannel;
+    shownChannels = currentImage->channels;
     pyramidSource = newPyramidSource;
     // Weighed once the photo before has gone and what the preview keeps beside the photo
     // for good is made; the pyramid's levels give way to a save, and are not built yet.
@@ -477,6 +496,53 @@ void StandaloneHostAdapter::ReadImageAhead(int id, std::function<void()> ready)
     photoLoad.Start(id, found->fileName, std::move(ready), ShownWork(id));
 }
 
+void StandaloneHostAdapter::SaveBegins()
+{
+    photoLoad.DropFinished();
+    if (shownLent || !currentImage || !currentImageIO)
+        return;
+    // A pyramid still being built reads the photo: it is built again afterwards.
+    if (!pyramid.LendLevelZero())
+        DestroyImagePyramid();
+    ShownPhotoLoan::Pictures pictures{std::move(currentImage), std::move(pyramidSource)};
+    currentImage.reset();
+    pyramidSource.reset();
+    currentImageIO->pixels.reset();
+    shownLoan.Lend(std::move(pictures));
+    shownLent = true;
+}
+
+void StandaloneHostAdapter::SaveEnded()
+{
+    if (!shownLent)
+        return;
+    shownLent = false;
+    ShownPhotoLoan::Pictures back = shownLoan.Return();
+    if (back.photo) {
+        currentImage = back.photo;
+        currentImageIO->pixels = back.photo;
+        pyramidSource = back.eightBit;
+        if (pyramid.levels.empty())
+            BuildImagePyramid();
+        else
+            pyramid.LevelZeroBack(pyramidSource);
+        return;
+    }
+    // Read again off the GUI thread, as any photo shown is; the preview shows what the
+    // pyramid kept meanwhile, and is drawn again from the photo once it is back.
+    const int id = currentImageId;
+    const auto found = images.constFind(id);
+    if (found == images.constEnd())
+        return;
+    photoLoad.Start(
+        id, found->fileName,
+        [this, id] {
+            if (currentImageId == id && !currentImage)
+                SetCurrentImage(id, true);
+        },
+        ShownWork(id));
+}
+
 void StandaloneHostAdapter::CancelImageLoad()
 {
     photoLoad.Cancel();
@@ -487,7 +553,7 @@ StandaloneHostAdapter::MakePyramidSource(const boost::shared_ptr<BVImageBuffer>&
 {
     const PixelLayout layout = GetPixelLayout(pixels);
     if (pixels->bytesPerChannel == 1)
-        return boost::shared_ptr<Image<unsigned char>>(new Image<unsigned char>(layout, *pixels));
+        return HoldingView(layout, pixels);
     boost::shared_ptr<Image<unsigned char>> converted(new Image<unsigned char>(layout, pixels->bounds));
     ConvertRectTo8Bit(Image<unsigned short>(layout, *pixels), *converted, pixels->bounds);
     return converted;
@@ -510,12 +576,12 @@ void StandaloneHostAdapter::DestroyImagePyramid()
 
 int StandaloneHostAdapter::GetBytesPerChannel()
 {
-    return currentImage ? currentImage->bytesPerChannel : 0;
+    return shownBytesPerChannel;
 }
 
 IntRect StandaloneHostAdapter::GetImageRect()
 {
-    return currentImage ? currentImage->bounds : IntRect();
+    return shownBounds;
 }
 
 IntRect StandaloneHostAdapter::GetFilterRect()
@@ -549,8 +615,7 @@ QString StandaloneHostAdapter::GetCurrentImageNote()
 
 PixelLayout StandaloneHostAdapter::GetPixelLayout(boost::shared_ptr<BVImageBuffer> image)
 {
-    const boost::shared_ptr<BVImageBuffer>& buffer = image ? image : currentImage;
-    return RgbLayout(buffer ? buffer->channels : 3);
+    return RgbLayout(image ? image->channels : shownChannels);
 }
 
 bool StandaloneHostAdapter::HasSelection()
@@ -619,8 +684,7 @@ boost::shared_ptr<Image<unsigned char>> StandaloneHostAdapter::ScaledImageSource
     if (pyramidSource)
         return pyramidSource;
     if (currentImage && currentImage->bytesPerChannel == 1)
-        return boost::shared_ptr<Image<unsigned char>>(
-            new Image<unsigned char>(RgbLayout(currentImage->channels), *currentImage));
+        return HoldingView(RgbLayout(currentImage->channels), currentImage);
     return nullptr;
 }
 

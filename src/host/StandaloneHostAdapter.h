@@ -13,6 +13,7 @@
 
 #include "host/BackgroundPhotoLoad.h"
 #include "host/DisplayColorManagement.h"
+#include "host/ShownPhotoLoan.h"
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/model/BVResult.h"
 #include "imaging/model/Image.h"
@@ -119,6 +120,12 @@ public:
     boost::shared_ptr<BVImageBuffer> CurrentPhotoPixels(int id) override;
     void DropUnreadableImage(int id, const QString& path, const QString& text) override;
     void ReadImageAhead(int id, std::function<void()> ready) override;
+    // The pictures of the photo shown are lent while a save runs (ShownPhotoLoan), its size
+    // and depth still told; the preview answers from the pyramid's reduced levels meanwhile.
+    // Those that gave way are read again in the background once the save has ended. A photo
+    // read ahead that nobody took goes as the save begins.
+    void SaveBegins() override;
+    void SaveEnded() override;
     void CancelImageLoad() override;
     // How photos are read ahead (tests: a reader that blocks until released).
     void SetPhotoReader(BackgroundPhotoLoad::Reader reader) { photoLoad.SetReader(std::move(reader)); }
@@ -181,6 +188,13 @@ private:
     QWidget* mainWindow = nullptr;
     ProgressAbortDelegate* mainWindowProgress = nullptr;
     boost::shared_ptr<BVImageBuffer> currentImage;
+    // The current photo's bounds, depth and channels: told while its pictures are lent.
+    IntRect shownBounds;
+    int shownBytesPerChannel = 0;
+    int shownChannels = 3;
+    // The current photo's pictures while a save runs.
+    ShownPhotoLoan shownLoan;
+    bool shownLent = false;
     boost::shared_ptr<Image<unsigned char>> pyramidSource;
     boost::shared_ptr<ImageIO> currentImageIO;
     // The path the current photo was loaded from; the file object keeps only its name.

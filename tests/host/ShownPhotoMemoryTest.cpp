@@ -1,8 +1,10 @@
 // What the window holds for the photo it shows, judged as it opens: by the work of the photo's
 // own setting, and whether it could then be saved at its own size beside it.
 
+#include <QDir>
 #include <QTest>
 #include <algorithm>
+#include <boost/weak_ptr.hpp>
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
@@ -10,7 +12,11 @@
 #include "filters/CreateFilter.h"
 #include "filters/Filter.h"
 #include "imaging/io/ImageIO.h"
+#include "memory/KeptMemory.h"
 #include "memory/PhotoMemoryBudget.h"
+#include "memory/PhotoMemoryLedger.h"
+#include "output/batch/RenderAndSaveToDisk.h"
+#include "output/batch/RenderAndSaveToDiskDelegate.h"
 #include "output/render/RenderWorkNeed.h"
 #include "parameters/ParameterCodes.h"
 #include "support/FilterBridgeSandbox.h"
@@ -22,17 +28,28 @@ constexpr int PhotoWidth = 3000;
 constexpr int PhotoHeight = 2000;
 constexpr std::uint64_t PictureBytes = std::uint64_t(PhotoWidth) * PhotoHeight * 3;
 
-// The window's program with one photo of 3000 x 2000 pixels, not yet shown.
+// The window's program with one photo of 3000 x 2000 pixels, not yet shown: a JPEG, or a
+// 16-bit TIFF, which the preview is reduced from an 8-bit copy of.
 struct ShownPhoto
 {
-    ShownPhoto()
+    explicit ShownPhoto(bool sixteenBit = false)
     {
-        TestJpegOptions options;
-        options.width = PhotoWidth;
-        options.height = PhotoHeight;
-        options.quality = 75;
-        path = sandbox.folders.filePath(QStringLiteral("photo.jpg"));
-        WriteTestJpeg(path, options);
+        if (sixteenBit) {
+            TestTiffOptions options;
+            options.width = PhotoWidth;
+            options.height = PhotoHeight;
+            options.bitsPerSample = 16;
+            options.rowsPerStrip = 64;
+            path = sandbox.folders.filePath(QStringLiteral("photo.tif"));
+            WriteTestTiff(path, options);
+        } else {
+            TestJpegOptions options;
+            options.width = PhotoWidth;
+            options.height = PhotoHeight;
+            options.quality = 75;
+            path = sandbox.folders.filePath(QStringLiteral("photo.jpg"));
+            WriteTestJpeg(path, options);
+        }
         host.AddFiles({path});
         id = host.GetImageIds().value(0, -1);
     }
@@ -53,6 +70,23 @@ struct ShownPhoto
     FilterBridgeSandbox sandbox{OmbrelFilterType, &host};
     QString path;
     int id = -1;
+};
+
+// A save to a folder of its own that keeps its summary.
+class FolderSave : public RenderAndSaveToDiskDelegate
+{
+public:
+    explicit FolderSave(const QString& folder) : RenderAndSaveToDiskDelegate(nullptr, folder, QStringLiteral("_saved"))
+    {
+    }
+    void EndRendering(QString& messages) override
+    {
+        summary = messages;
+        written = WrittenCount();
+    }
+
+    QString summary;
+    int written = -1;
 };
 
 } // namespace
@@ -153,4 +187,152 @@ TEST(ShownPhotoMemory, APhotoThatCanBeViewedButNotSavedHereIsToldAsItOpens)
             EXPECT_TRUE(shown.sandbox.dialogs.warnings.isEmpty());
         }
     }
+}
+
+// What the window keeps for the photo it shows gives way to a save that would not fit
+// beside it, and the photo comes back once the save has ended: the window's picture of the
+// photo counted against the limit as the save was judged, and a photo the window had opened
+// was refused its save at its own size. Where the save fits beside it, the picture stays.
+TEST(ShownPhotoMemory, ThePhotoShownGivesWayToASaveThatWouldNotFitBesideIt)
+{
+    MemoryNeed open;
+    MemoryNeed save;
+    {
+        ShownPhoto shown;
+        ASSERT_TRUE(shown.Open(false));
+        open = shown.host.CurrentImageIO()->judgedNeed;
+        const PhotoWorkNeed::Photo photo{PhotoWidth, PhotoHeight, 1, 0};
+        save = RenderWorkNeed::ForBatch(shown.sandbox.Bridge().filter, shown.sandbox.Current(), 0)(photo);
+    }
+    // The test's room counts both kinds alike: the larger, the address space, decides.
+    ASSERT_GE(save.mapped, save.resident);
+    ASSERT_GE(open.mapped, open.resident);
+    ASSERT_LT(open.mapped, save.mapped - PictureBytes / 2) << "no room opens the photo but not its save";
+    const struct
+    {
+        const char* name;
+        std::uint64_t room;
+        bool saved;
+        bool pictureStays;
+    } cases[] = {
+        {"room for the save beside the photo shown", save.mapped + PictureBytes + (std::uint64_t(1) << 20), true,
+         true},
+        {"room for the save once the photo shown gives way", save.mapped + PictureBytes / 2, true, false},
+        {"room for the save not even then", save.mapped - PictureBytes / 2, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownPhoto shown;
+        const RoomForTest room(c.room);
+        shown.host.SetImageParameters(shown.id, shown.sandbox.Current());
+        ASSERT_TRUE(shown.Open(true));
+        boost::shared_ptr<BVImageBuffer> before = shown.host.CurrentPhotoPixels(shown.id);
+        ASSERT_TRUE(before);
+        const boost::weak_ptr<BVImageBuffer> shownBefore = before;
+        const IntRect bounds = before->bounds;
+        before.reset();
+        ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.host.Pyramid().IsRunning(); }, 60000));
+
+        const QString folder = shown.sandbox.folders.filePath(QStringLiteral("saved"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        FolderSave delegate(folder);
+        RenderAndSaveToDisk(&shown.host, &delegate, {shown.id}, OmbrelFilterType);
+        EXPECT_EQ(delegate.written, c.saved ? 1 : 0) << delegate.summary.toStdString();
+        EXPECT_EQ(delegate.summary.contains(QStringLiteral("Unable to save")), !c.saved)
+            << delegate.summary.toStdString();
+        EXPECT_EQ(!shownBefore.expired(), c.pictureStays);
+
+        // The photo shown comes back, read again where it gave way, and its preview pyramid
+        // with it; meanwhile the window still tells its size.
+        EXPECT_EQ(shown.host.GetImageRect(), bounds);
+        EXPECT_EQ(shown.host.GetCurrentImageIndex(), shown.id);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&shown] {
+                const ImagePyramid& pyramid = shown.host.Pyramid();
+                return shown.host.CurrentPhotoPixels(shown.id) && !pyramid.levels.empty()
+                       && pyramid.currentLevel == int(pyramid.levels.size());
+            },
+            60000));
+        EXPECT_EQ(shown.host.CurrentPhotoPixels(shown.id)->bounds, bounds);
+        EXPECT_EQ(shown.host.Pyramid().levels.at(0)->Bounds(), bounds);
+        EXPECT_EQ(shown.host.GetImageRect(), bounds);
+        EXPECT_TRUE(shown.sandbox.dialogs.warnings.isEmpty());
+    }
+}
+
+// While a save runs, the preview still has the photo's size and draws from the pyramid's
+// reduced levels that are left, never from pictures gone; pictures that gave way meanwhile are read again once it has ended, and
+// those that did not are handed back as they were.
+TEST(ShownPhotoMemory, ThePreviewDrawsFromWhatIsLeftWhileThePhotoIsLent)
+{
+    for (const bool sixteenBit : {false, true})
+    for (const bool givesWay : {false, true}) {
+        SCOPED_TRACE(std::string(sixteenBit ? "16 bits" : "8 bits")
+                     + (givesWay ? ", the pictures give way" : ", the pictures stay"));
+        ShownPhoto shown(sixteenBit);
+        ASSERT_TRUE(shown.Open(true));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&shown] {
+                const ImagePyramid& pyramid = shown.host.Pyramid();
+                return !pyramid.levels.empty() && pyramid.currentLevel == int(pyramid.levels.size());
+            },
+            60000));
+        const boost::weak_ptr<BVImageBuffer> photo = shown.host.CurrentPhotoPixels(shown.id);
+        const boost::weak_ptr<Image<unsigned char>> eightBit = shown.host.Pyramid().levels.at(0);
+        ASSERT_FALSE(photo.expired());
+        const IntRect bounds = shown.host.GetImageRect();
+        const int depth = sixteenBit ? 2 : 1;
+        ASSERT_EQ(shown.host.GetBytesPerChannel(), depth);
+
+        shown.host.SaveBegins();
+        if (givesWay)
+            KeptMemory::GiveBack();
+        EXPECT_EQ(photo.expired(), givesWay);
+        EXPECT_EQ(eightBit.expired(), givesWay);
+        EXPECT_FALSE(shown.host.CurrentPhotoPixels(shown.id));
+        EXPECT_EQ(shown.host.GetImageRect(), bounds);
+        EXPECT_EQ(shown.host.GetBytesPerChannel(), depth);
+        // Asked for the whole photo, the largest level left stands in for it; where the
+        // reduced levels gave way too, the preview is told that nothing can be drawn yet.
+        const BVResult drawn = givesWay ? BVResult::Failed : BVResult::Success;
+        for (const int reduction : {10, 1}) {
+            const IntPoint size(PhotoWidth / reduction, PhotoHeight / reduction);
+            Image<unsigned char> scaled(shown.host.GetPixelLayout(nullptr), IntRect(0, 0, size.x, size.y));
+            EXPECT_EQ(shown.host.GetScaledImage(scaled, size, 1), drawn) << "reduced " << reduction << " times";
+        }
+
+        shown.host.SaveEnded();
+        ASSERT_TRUE(QTest::qWaitFor([&shown] { return bool(shown.host.CurrentPhotoPixels(shown.id)); }, 60000));
+        EXPECT_EQ(shown.host.CurrentPhotoPixels(shown.id) == photo.lock(), !givesWay);
+        EXPECT_EQ(shown.host.CurrentPhotoPixels(shown.id)->bounds, bounds);
+        EXPECT_EQ(shown.host.GetBytesPerChannel(), depth);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&shown] {
+                const ImagePyramid& pyramid = shown.host.Pyramid();
+                return !pyramid.levels.empty() && pyramid.currentLevel == int(pyramid.levels.size());
+            },
+            60000));
+        ASSERT_TRUE(shown.host.Pyramid().levels.at(0));
+        EXPECT_EQ(shown.host.Pyramid().levels.at(0)->Bounds(), bounds);
+        EXPECT_TRUE(shown.sandbox.dialogs.warnings.isEmpty());
+    }
+}
+
+// A photo read ahead for the window and not taken once it had arrived (the window that
+// asked for it went) goes as a save begins: it held a whole photo beside the save's.
+TEST(ShownPhotoMemory, APhotoReadAheadThatNobodyTookGoesAsASaveBegins)
+{
+    ShownPhoto shown;
+    const std::uint64_t heldBefore = PhotoMemoryLedger::Process().Held();
+    bool ready = false;
+    shown.host.ReadImageAhead(shown.id, [&ready] { ready = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&ready] { return ready; }, 60000));
+    ASSERT_GE(PhotoMemoryLedger::Process().Held(), heldBefore + PictureBytes);
+
+    shown.host.SaveBegins();
+    EXPECT_LT(PhotoMemoryLedger::Process().Held(), heldBefore + PictureBytes);
+    shown.host.SaveEnded();
+    // Shown later all the same, read in its turn.
+    ASSERT_TRUE(shown.host.SetCurrentImage(shown.id, true));
+    EXPECT_EQ(shown.host.GetImageRect(), IntRect(0, 0, PhotoWidth, PhotoHeight));
 }

@@ -79,6 +79,10 @@ BVResult ImagePyramid::Build(boost::shared_ptr<Image<unsigned char>> image,
         if (buildMasks)
             maskLevels.assign(size_t(count), nullptr);
         levels[0] = image;
+        {
+            const std::lock_guard<std::mutex> guard(levelsLock);
+            levelZeroBounds = image->Bounds();
+        }
         if (buildMasks)
             maskLevels[0] = MakeMaskLevel0(image->Bounds(), *mask);
         IntRect bounds = image->Bounds();
@@ -189,7 +193,7 @@ boost::shared_ptr<Image<unsigned char>> ImagePyramid::GetLevelForRect(const IntR
     if (levels.empty())
         return nullptr;
     const int finished = std::max(currentLevel - 1, 0);
-    const IntRect& bounds = levels[0]->Bounds();
+    const IntRect bounds = levels[0] ? levels[0]->Bounds() : levelZeroBounds;
     int level = finished;
     const int requestSide = ShorterSide(request);
     if (requestSide > 0) {
@@ -197,10 +201,30 @@ boost::shared_ptr<Image<unsigned char>> ImagePyramid::GetLevelForRect(const IntR
         level = steps < 0 ? 0 : int(std::min(steps, double(finished)));
     }
     if (!request.IsEmpty() && !request.IsInside(bounds))
-        return levels[0];
+        level = 0;
     while (level > 0 && !levels[size_t(level)])
         --level;
+    // Level 0 lent: the largest level left stands in for it.
+    for (int larger = 1; !levels[size_t(level)] && larger <= finished; ++larger)
+        level = larger;
     return levels[size_t(level)];
+}
+
+boost::shared_ptr<Image<unsigned char>> ImagePyramid::LendLevelZero()
+{
+    const std::lock_guard<std::mutex> guard(levelsLock);
+    if (!complete || levels.empty())
+        return nullptr;
+    boost::shared_ptr<Image<unsigned char>> level = std::move(levels[0]);
+    levels[0].reset();
+    return level;
+}
+
+void ImagePyramid::LevelZeroBack(boost::shared_ptr<Image<unsigned char>> level)
+{
+    const std::lock_guard<std::mutex> guard(levelsLock);
+    if (complete && !levels.empty() && !levels[0])
+        levels[0] = std::move(level);
 }
 
 bool ImagePyramid::LevelsGivenBack() const

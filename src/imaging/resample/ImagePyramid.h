@@ -64,6 +64,13 @@ public:
     // Whether levels of the complete pyramid gave way since it was built.
     bool LevelsGivenBack() const;
 
+    // Hands level 0 of a complete pyramid over to the caller, null where the pyramid is not
+    // complete: until LevelZeroBack, GetLevelForRect answers from the reduced levels alone, a
+    // request for level 0 with the largest level left, with null where none is left.
+    boost::shared_ptr<Image<unsigned char>> LendLevelZero();
+    // Puts level 0 back where it was lent and the pyramid has not been built or reset since.
+    void LevelZeroBack(boost::shared_ptr<Image<unsigned char>> level);
+
     // The number of levels for a photo whose shorter side is shorterSide pixels.
     static int LevelCount(int shorterSide);
 
@@ -106,6 +113,8 @@ private:
     mutable std::mutex levelsLock;
     bool complete = false;
     bool givenBack = false;
+    // Level 0's bounds, which the choice of a level goes by while level 0 is lent.
+    IntRect levelZeroBounds;
     // Last: no give-back is asked of a pyramid half made or half destroyed.
     KeptMemory::Registration keeper{[this] { GiveBackLevels(); }};
 };

@@ -171,6 +171,30 @@ BVResult RenderPhoto(IHostAdapter* host, RenderAndSaveToDiskDelegate* delegate,
     return rowsEnd.result;
 }
 
+// Tells the host that a save runs, for as long as it lives or until Ended.
+class SaveRuns
+{
+public:
+    explicit SaveRuns(IHostAdapter* host) : host(host)
+    {
+        if (host)
+            host->SaveBegins();
+    }
+    ~SaveRuns() { Ended(); }
+    SaveRuns(const SaveRuns&) = delete;
+    SaveRuns& operator=(const SaveRuns&) = delete;
+
+    void Ended()
+    {
+        if (host)
+            host->SaveEnded();
+        host = nullptr;
+    }
+
+private:
+    IHostAdapter* host;
+};
+
 } // namespace
 
 BVResult RenderAndSaveToDisk(IHostAdapter* host, RenderAndSaveToDiskDelegate* delegate, QList<int> imageIds,
@@ -191,6 +215,10 @@ BVResult RenderAndSaveToDisk(IHostAdapter* host, RenderAndSaveToDiskDelegate* de
     // for the same working blocks.
     const PixelMemoryPool::Session memory;
     const JpegWorkingMemory::Session decoderMemory;
+
+    // What the window keeps for the photo it shows would otherwise count against the
+    // room each photo of the save is judged by.
+    SaveRuns saving(host);
 
     QStringList files;
     for (int id : imageIds)
@@ -221,6 +249,8 @@ BVResult RenderAndSaveToDisk(IHostAdapter* host, RenderAndSaveToDiskDelegate* de
             break;
     }
     delegate->FinishSaving(messages);
+    // The window's photo comes back while the summary shows.
+    saving.Ended();
     delegate->EndRendering(messages);
     return result;
 }

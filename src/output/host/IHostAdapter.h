@@ -133,6 +133,11 @@ public:
     // written, so that another picture of the photo is made without decoding it a second
     // time beside them. Null when id is not current or a host keeps no pixels.
     virtual boost::shared_ptr<BVImageBuffer> CurrentPhotoPixels(int /*id*/) { return nullptr; }
+    // A save runs from SaveBegins to SaveEnded: meanwhile what the host keeps for the photo
+    // it shows may give way where a photo of the save would otherwise not fit beside it, and
+    // it comes back once the save has ended.
+    virtual void SaveBegins() {}
+    virtual void SaveEnded() {}
 
     virtual QList<int> GetImageIds() = 0;
     virtual void RemoveImages(const QList<int>& ids) = 0;

@@ -236,4 +236,37 @@ TEST(ImagePyramidTest, ReducedLevelsNothingElseHoldsGiveWayWhenMemoryIsShort)
     EXPECT_EQ(pyramid.GetLevelForRect(quarter), pyramid.levels[2]);
 }
 
+// Level 0 is lent only by a complete pyramid; meanwhile a request for it, or for a rectangle
+// beyond it, is answered by the largest level left, and the levels are chosen by its bounds
+// as before. Put back, it answers again; a pyramid built since keeps its own level 0.
+TEST(ImagePyramidTest, LevelZeroLentIsStoodInForByTheLargestLevelLeft)
+{
+    ImagePyramid pyramid;
+    QSignalSpy completed(&pyramid, &ImagePyramid::PyramidCompleted);
+    const auto builtWhole = [&pyramid, &completed](const boost::shared_ptr<Image<unsigned char>>& image) {
+        const int before = completed.count();
+        return pyramid.Build(image, nullptr) == BVResult(BVResult::Success)
+               && (completed.count() > before || completed.wait(10000));
+    };
+    const boost::shared_ptr<Image<unsigned char>> photo = FlatImage(512, 512, 40);
+    ASSERT_TRUE(builtWhole(photo));
+
+    boost::shared_ptr<Image<unsigned char>> lent = pyramid.LendLevelZero();
+    ASSERT_EQ(lent, photo);
+    EXPECT_FALSE(pyramid.levels[0]);
+    for (const IntRect& request : {IntRect(0, 0, 512, 512), IntRect(0, 0, 600, 600), IntRect(-1, 0, 10, 10)})
+        EXPECT_EQ(pyramid.GetLevelForRect(request), pyramid.levels[1]) << request.right;
+    EXPECT_EQ(pyramid.GetLevelForRect(IntRect(0, 0, 128, 128)), pyramid.levels[2]);
+    pyramid.LevelZeroBack(lent);
+    EXPECT_EQ(pyramid.GetLevelForRect(IntRect(0, 0, 512, 512)), photo);
+
+    // Not complete: nothing is lent.
+    pyramid.Reset();
+    EXPECT_FALSE(pyramid.LendLevelZero());
+    const boost::shared_ptr<Image<unsigned char>> other = FlatImage(256, 256, 80);
+    ASSERT_TRUE(builtWhole(other));
+    pyramid.LevelZeroBack(photo);
+    EXPECT_EQ(pyramid.levels[0], other);
+}
+
 } // namespace
