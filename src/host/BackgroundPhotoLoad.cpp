@@ -25,13 +25,20 @@ BackgroundPhotoLoad::~BackgroundPhotoLoad()
 std::optional<BackgroundPhotoLoad::SaveWeight> BackgroundPhotoLoad::SaveNeedOf(const Work& work,
                                                                                const boost::shared_ptr<ImageIO>& photo)
 {
-    if (!work.save || !photo)
+    if (!photo)
+        return std::nullopt;
+    return SaveNeedOf(work, photo->judgedPhoto);
+}
+
+std::optional<BackgroundPhotoLoad::SaveWeight> BackgroundPhotoLoad::SaveNeedOf(const Work& work,
+                                                                               const PhotoWorkNeed::Photo& photo)
+{
+    if (!work.save)
         return std::nullopt;
     // The photo is shown whatever became of the weighing of its save: only its note is
     // missing then.
     try {
-        return SaveWeight{work.save(photo->judgedPhoto),
-                          work.besideSave ? work.besideSave(photo->judgedPhoto) : MemoryNeed{}};
+        return SaveWeight{work.save(photo), work.besideSave ? work.besideSave(photo) : MemoryNeed{}};
     } catch (const std::exception&) {
         return std::nullopt;
     }

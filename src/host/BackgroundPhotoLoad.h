@@ -79,6 +79,8 @@ public:
     // What work's save takes for photo, once read; nothing where no save was told, no photo
     // read, or the weighing failed.
     static std::optional<SaveWeight> SaveNeedOf(const Work& work, const boost::shared_ptr<ImageIO>& photo);
+    // The same for a photo as its decoder told it; on any thread.
+    static std::optional<SaveWeight> SaveNeedOf(const Work& work, const PhotoWorkNeed::Photo& photo);
 
 private:
     // One read, shared with its thread.

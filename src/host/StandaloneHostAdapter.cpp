@@ -90,6 +90,7 @@ StandaloneHostAdapter::StandaloneHostAdapter(DisplayColorManagement::ProfileSour
 StandaloneHostAdapter::~StandaloneHostAdapter()
 {
     photoLoad.Cancel();
+    saveWeighing.Cancel();
     // The pyramid's level 0 views the current photo's pixels, which go before the pyramid
     // does: no level job may still read them.
     pyramid.Stop();
@@ -444,7 +445,13 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
     pyramidSource = newPyramidSource;
     // Weighed once the photo before has gone and what the preview keeps beside the photo
     // for good is made; the pyramid's levels give way to a save, and are not built yet.
-    currentSaveNote = interactive && saveNeed ? SaveNote(fileName, *loaded, *saveNeed) : QString();
+    currentSaveNote = interactive && saveNeed
+                          ? SaveNote(fileName, loaded->UprightWidth(), loaded->UprightHeight(), *saveNeed)
+                          : QString();
+    // A weighing of the photo before tells nothing of this one; this one's setting is
+    // weighed again once the window renders it.
+    saveWeighing.Cancel();
+    weighedSetting.reset();
     if (interactive) {
         BuildImagePyramid();
     }
@@ -453,11 +460,15 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
 
 BackgroundPhotoLoad::Work StandaloneHostAdapter::ShownWork(int id)
 {
-    if (!CurrentGeneralFilter || !CurrentGeneralFilter->filter)
-        return {};
     // A photo given no setting of its own yet is shown, and saved, with the current one.
     const ParameterMap stored = GetImageParameters(id);
-    const ParameterMap setting = stored.isEmpty() ? CurrentParameters() : stored;
+    return WorkWith(stored.isEmpty() ? CurrentParameters() : stored);
+}
+
+BackgroundPhotoLoad::Work StandaloneHostAdapter::WorkWith(const ParameterMap& setting)
+{
+    if (!CurrentGeneralFilter || !CurrentGeneralFilter->filter)
+        return {};
     const int previewEdge = PreviewEdge();
     const boost::shared_ptr<Filter>& filter = CurrentGeneralFilter->filter;
     return {RenderWorkNeed::ForWindow(filter, setting, previewEdge), RenderWorkNeed::ForBatch(filter, setting, 0),
@@ -471,17 +482,56 @@ int StandaloneHostAdapter::PreviewEdge()
     return shown.isEmpty() ? PreviewEdgeWithoutScreen : std::max(shown.width(), shown.height());
 }
 
-QString StandaloneHostAdapter::SaveNote(const QString& fileName, const ImageIO& loaded,
+QString StandaloneHostAdapter::SaveNote(const QString& fileName, int width, int height,
                                         const BackgroundPhotoLoad::SaveWeight& save)
 {
     // The save reads the photo again beside the one shown, while the preview's work holds
     // what it holds: judged as the batch will judge it, against the room left now less
     // that work's, after what is kept for reuse has given way.
-    const QString refusal = PhotoMemoryBudget::Refusal(loaded.UprightWidth(), loaded.UprightHeight(), save.save,
-                                                       PhotoMemoryBudget::Work::Batch, save.beside);
+    const QString refusal =
+        PhotoMemoryBudget::Refusal(width, height, save.save, PhotoMemoryBudget::Work::Batch, save.beside);
     if (refusal.isEmpty())
         return QString();
     return tr("'%1' can be viewed, but not saved at its full size here: %2").arg(fileName, refusal);
+}
+
+void StandaloneHostAdapter::WeighCurrentImageSave(std::function<void()> noteChanged)
+{
+    if (!currentImageIO)
+        return;
+    const ParameterMap setting = CurrentParameters();
+    if (weighedSetting && *weighedSetting == setting)
+        return;
+    const BackgroundPhotoLoad::Work work = WorkWith(setting);
+    if (!work.save)
+        return;
+    weighedSetting = setting;
+    // What the thread needs of the photo, never the photo itself: a photo the user has
+    // turned away from goes at once, whatever a weighing of it still does.
+    const PhotoWorkNeed::Photo photo = currentImageIO->judgedPhoto;
+    const int width = currentImageIO->UprightWidth();
+    const int height = currentImageIO->UprightHeight();
+    const QString fileName = currentFilePath;
+    saveWeighing.Start(
+        [work, photo, width, height, fileName]() -> std::optional<QString> {
+            const std::optional<BackgroundPhotoLoad::SaveWeight> save = BackgroundPhotoLoad::SaveNeedOf(work, photo);
+            if (!save)
+                return std::nullopt;
+            return SaveNote(fileName, width, height, *save);
+        },
+        [this, setting, noteChanged = std::move(noteChanged)](const QString& note) {
+            // The setting changed again before this weighing ended: the render of the newer
+            // one asks for its own.
+            if (CurrentParameters() != setting) {
+                weighedSetting.reset();
+                return;
+            }
+            if (note == currentSaveNote)
+                return;
+            currentSaveNote = note;
+            if (noteChanged)
+                noteChanged();
+        });
 }
 
 void StandaloneHostAdapter::ReadImageAhead(int id, std::function<void()> ready)

@@ -10,8 +10,11 @@
 #include <QStringList>
 #include <QTimer>
 #include <boost/shared_ptr.hpp>
+#include <functional>
+#include <optional>
 
 #include "host/BackgroundPhotoLoad.h"
+#include "host/BackgroundSaveWeighing.h"
 #include "host/DisplayColorManagement.h"
 #include "host/ShownPhotoLoan.h"
 #include "imaging/model/BVImageBuffer.h"
@@ -65,8 +68,12 @@ public:
     // Why some of the current photo's metadata was left out, when it was.
     QString GetCurrentImageNote() override;
     // That the current photo cannot be saved at its own size with its setting under the
-    // memory limits as they were when it opened, and why; empty where it can.
+    // memory limits as they were when it opened, or when its setting was last weighed
+    // again, and why; empty where it can.
     QString GetCurrentImageSaveNote() override { return currentSaveNote; }
+    // Weighs the save of the current photo again for the current parameters, on a thread of
+    // its own, where they are not those weighed last for it.
+    void WeighCurrentImageSave(std::function<void()> noteChanged) override;
     // The longer side the preview renders at most, which the open and that note are weighed
     // for: the screen's, where one tells its size.
     static int PreviewEdge();
@@ -180,9 +187,11 @@ private:
     // has none yet): shown in the preview, and saved at its own size. Null needs where no
     // filter runs.
     BackgroundPhotoLoad::Work ShownWork(int id);
-    // The note that the photo just made current, read as loaded, cannot be saved at its own
-    // size as weighed; empty where it can.
-    static QString SaveNote(const QString& fileName, const ImageIO& loaded, const BackgroundPhotoLoad::SaveWeight& save);
+    // The window's work on a photo with setting; null needs where no filter runs.
+    static BackgroundPhotoLoad::Work WorkWith(const ParameterMap& setting);
+    // The note that the photo shown, upright width x height pixels, cannot be saved at its
+    // own size as weighed; empty where it can. On any thread.
+    static QString SaveNote(const QString& fileName, int width, int height, const BackgroundPhotoLoad::SaveWeight& save);
 
     ImagePyramid pyramid;
     QWidget* mainWindow = nullptr;
@@ -223,4 +232,10 @@ private:
     bool showingLoadFailures = false;
     // The photo being read ahead of its SetCurrentImage.
     BackgroundPhotoLoad photoLoad;
+    // The setting the current photo's save was last asked to be weighed for; nothing until
+    // one was since it opened.
+    std::optional<ParameterMap> weighedSetting;
+    // Weighs the current photo's save again as its setting changes. Last, so that it goes
+    // first: the weighing running is waited for before anything it reads goes.
+    BackgroundSaveWeighing saveWeighing;
 };

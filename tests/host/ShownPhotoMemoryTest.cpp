@@ -1,6 +1,7 @@
 // What the window holds for the photo it shows, judged as it opens: by the work of the photo's
 // own setting, and whether it could then be saved at its own size beside it.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTest>
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "parameters/ParameterCodes.h"
 #include "support/FilterBridgeSandbox.h"
 #include "support/RoomForTest.h"
+#include "threads/StartOnThread.h"
 
 namespace {
 
@@ -335,4 +337,71 @@ TEST(ShownPhotoMemory, APhotoReadAheadThatNobodyTookGoesAsASaveBegins)
     // Shown later all the same, read in its turn.
     ASSERT_TRUE(shown.host.SetCurrentImage(shown.id, true));
     EXPECT_EQ(shown.host.GetImageRect(), IntRect(0, 0, PhotoWidth, PhotoHeight));
+}
+
+// The save of the photo shown is weighed again, in the background, for the setting the user
+// has come to, and a weighing tells only of the photo and setting it was asked for: one that
+// ends after another photo was shown, or after the setting changed again, is dropped. It was
+// weighed only as the photo opened.
+TEST(ShownPhotoMemory, TheSaveIsWeighedAgainForTheSettingShownAndForNothingElse)
+{
+    // What happens before the weighing asked for has ended.
+    enum Meanwhile { Nothing, AnotherPhoto, AnotherSetting };
+    const struct
+    {
+        const char* name;
+        Meanwhile meanwhile;
+        bool told;
+    } cases[] = {
+        {"nothing", Nothing, true},
+        {"another photo shown", AnotherPhoto, false},
+        {"the setting changed again", AnotherSetting, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownPhoto shown;
+        const int small = shown.sandbox.AddPhotos(1).value(0, -1);
+        ASSERT_TRUE(shown.Open(false));
+        ASSERT_EQ(shown.host.GetCurrentImageSaveNote(), QString());
+        // Room for the small photo and its save, not for the large one's save.
+        const boost::shared_ptr<Filter>& filter = shown.sandbox.Bridge().filter;
+        const ParameterMap& setting = shown.sandbox.Current();
+        const int edge = StandaloneHostAdapter::PreviewEdge();
+        const auto whole = [&](int width, int height) {
+            const PhotoWorkNeed::Photo photo{width, height, 1, 0};
+            return RenderWorkNeed::ForBatch(filter, setting, 0)(photo).mapped
+                   + RenderWorkNeed::BesideWindow(filter, setting, edge)(photo).mapped;
+        };
+        const std::uint64_t smallWhole = whole(32, 16) + (std::uint64_t(4) << 20);
+        ASSERT_LT(smallWhole, whole(PhotoWidth, PhotoHeight)) << "the photos weigh alike";
+        const RoomForTest room(smallWhole);
+
+        bool changed = false;
+        shown.host.WeighCurrentImageSave([&changed] { changed = true; });
+        if (c.meanwhile == AnotherPhoto) {
+            ASSERT_TRUE(shown.host.SetCurrentImage(small, true));
+        }
+        if (c.meanwhile == AnotherSetting) {
+            ParameterMap& current = shown.sandbox.Current();
+            current.insert(ParameterCodes::FrameControlEnabled, !current.value(ParameterCodes::FrameControlEnabled).toBool());
+        }
+        // Its result is in the event queue once its thread has ended.
+        WaitForWorksOnThreads();
+        QCoreApplication::sendPostedEvents();
+        const QString note = shown.host.GetCurrentImageSaveNote();
+        EXPECT_EQ(changed, c.told);
+        if (c.told) {
+            EXPECT_TRUE(note.startsWith("'" + shown.path + "' can be viewed, but not saved at its full size here: "))
+                << note.toStdString();
+        } else {
+            EXPECT_EQ(note.toStdString(), "");
+        }
+        // The setting come to is weighed in its turn.
+        if (c.meanwhile == AnotherSetting) {
+            shown.host.WeighCurrentImageSave([&changed] { changed = true; });
+            ASSERT_TRUE(QTest::qWaitFor([&changed] { return changed; }, 30000))
+                << "the setting come to was never weighed";
+            EXPECT_TRUE(shown.host.GetCurrentImageSaveNote().startsWith("'" + shown.path + "' can be viewed"));
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QSettings>
 #include <QToolTip>
 #include <algorithm>
@@ -230,6 +231,16 @@ void Preview::allDone()
         layersLeftOut = leftOut;
         layersReadInPart = readInPart;
         UpdateCaption();
+    }
+    // Whether the photo could be saved at its own size follows its setting (a layer added,
+    // a blur's working pictures): weighed again now that this setting is rendered and the
+    // render's memory has gone back, in the background.
+    if (host) {
+        QPointer<Preview> self(this);
+        host->WeighCurrentImageSave([self] {
+            if (self)
+                self->UpdateCaption();
+        });
     }
     emit PreviewProcessingDone();
 }

@@ -52,6 +52,10 @@ public:
     // That the current photo can be viewed but not saved at its own size here, for want of
     // memory, in a sentence; empty where it can be saved.
     virtual QString GetCurrentImageSaveNote() { return QString(); }
+    // The current photo's setting may have changed since GetCurrentImageSaveNote was
+    // weighed: weighs it again for the current parameters without waiting for it, and runs
+    // noteChanged once that note says something else. Nothing happens where nothing weighs it.
+    virtual void WeighCurrentImageSave(std::function<void()> noteChanged) { (void)noteChanged; }
     virtual IntRect GetFilterRect() = 0;
     virtual IntRect GetInputBoundsRect() = 0;
 

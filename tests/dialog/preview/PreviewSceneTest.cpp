@@ -10,11 +10,15 @@
 #include <QWidget>
 #include <QSignalSpy>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "dialog/preview/PreviewTestHost.h"
+#include "memory/PhotoWorkNeed.h"
+#include "output/render/RenderWorkNeed.h"
 #include "support/ManualClock.h"
+#include "support/RoomForTest.h"
 #include "support/TempFolder.h"
 #include "support/TestForeignPictures.h"
 #include "support/TestImageFiles.h"
@@ -275,6 +279,73 @@ TEST_F(PreviewSceneTest, TheCaptionTellsOfAPhotoThatCannotBeSavedAtItsFullSizeHe
     EXPECT_EQ(width, QFontMetrics(QFont(preview.font().family(), 10))
                          .horizontalAdvance("plain.jpg (too large to save at full size here)"));
     EXPECT_EQ(tip.toStdString(), (plain + '\n' + note).toStdString());
+}
+
+// The word that the photo cannot be saved at its full size here follows its setting: a
+// double exposure of a large layer added after the photo opened brings it once the preview
+// of that setting is rendered, and taking the layer away takes it back. It was weighed only
+// as the photo opened.
+TEST_F(PreviewSceneTest, TheWordThatAPhotoCannotBeSavedHereFollowsItsSetting)
+{
+    TestJpegOptions photo;
+    // Small enough to leave the caption its line in the view.
+    photo.width = 320;
+    photo.height = 160;
+    photo.quality = 75;
+    const QString plain = folder.filePath("plain.jpg");
+    WriteTestJpeg(plain, photo);
+    TestJpegOptions large = photo;
+    large.width = 3000;
+    large.height = 2000;
+    const QString layer = folder.filePath("layer.jpg");
+    WriteTestJpeg(layer, large);
+    UseOwnPhoto(plain);
+    const QString doubleExposure = QStringLiteral("1*^*0*^*0*^*%1*^*0*^*1*^*0.25*^*1*^*0*^*0").arg(layer);
+
+    // Room for the save and the preview's work beside it without the layer, not with it.
+    const PhotoWorkNeed::Photo shape{photo.width, photo.height, 1, 0};
+    const ParameterMap withoutLayer = bridge->currentParameters;
+    ParameterMap withLayer = withoutLayer;
+    withLayer.insert(ParameterCodes::MultipleExposureLayers, doubleExposure);
+    const MemoryNeed beside =
+        RenderWorkNeed::BesideWindow(bridge->filter, withLayer, StandaloneHostAdapter::PreviewEdge())(shape);
+    const MemoryNeed lighter = RenderWorkNeed::ForBatch(bridge->filter, withoutLayer, 0)(shape);
+    const MemoryNeed heavier = RenderWorkNeed::ForBatch(bridge->filter, withLayer, 0)(shape);
+    ASSERT_GE(heavier.mapped, lighter.mapped + (std::uint64_t(16) << 20)) << "the layer weighs too little to tell";
+    const RoomForTest room(beside.mapped + (lighter.mapped + heavier.mapped) / 2);
+
+    Preview preview(nullptr, host);
+    const QFont captionFont(preview.font().family(), 10);
+    const auto shows = [&](const QString& caption) {
+        return preview.CaptionSize() == QFontMetrics(captionFont).size(Qt::TextSingleLine, caption);
+    };
+    const QString told = "plain.jpg (too large to save at full size here)";
+    const QString sentence = "'" + plain + "' can be viewed, but not saved at its full size here: ";
+    const struct
+    {
+        const char* name;
+        QString layers;
+        QString caption;
+    } steps[] = {
+        {"the photo as it opened", QStringLiteral("0"), "plain.jpg"},
+        {"a double exposure of a large layer added", doubleExposure, told},
+        {"the double exposure taken away", QStringLiteral("0"), "plain.jpg"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        bridge->currentParameters.insert(ParameterCodes::MultipleExposureLayers, step.layers);
+        RenderUntilDone(preview, QSize(600, 300), 1.0);
+        // Weighed in the background once the render is done: waited for, never for a set time.
+        ASSERT_TRUE(WaitUntil([&] { return shows(step.caption); }, 60000))
+            << "the caption never came to read \"" << step.caption.toStdString() << "\"; the save note is \""
+            << host->GetCurrentImageSaveNote().toStdString() << '"';
+        const auto [width, tip] = CaptionWidthAndTip(preview);
+        EXPECT_EQ(width, QFontMetrics(captionFont).horizontalAdvance(step.caption));
+        if (step.caption == told)
+            EXPECT_TRUE(tip.startsWith(plain + '\n' + sentence)) << tip.toStdString();
+        else
+            EXPECT_EQ(tip, plain);
+    }
 }
 
 // A layer its setting asks for that cannot be read is told on the caption's line once the
