@@ -31,6 +31,21 @@
 
 namespace {
 
+// What the window's pictures of the photo it shows hold, which it lends while a save runs
+// and which give way to it: the photo at its depth, and at 16 bits the 8-bit copy the
+// preview is reduced from (at 8 bits that is a view of the photo).
+MemoryNeed LentOnASave(const boost::shared_ptr<BVImageBuffer>& photo)
+{
+    if (!photo)
+        return {};
+    const std::uint64_t height = static_cast<std::uint64_t>(std::max(photo->bounds.Height(), 0));
+    std::uint64_t bytes = static_cast<std::uint64_t>(std::max(photo->rowBytes, 0)) * height;
+    if (photo->bytesPerChannel > 1)
+        bytes += static_cast<std::uint64_t>(std::max(photo->bounds.Width(), 0)) * height
+                 * static_cast<std::uint64_t>(std::max(photo->channels, 0));
+    return MemoryNeed{bytes, bytes};
+}
+
 // The host's photos are RGB; a fourth channel is alpha after the colour.
 PixelLayout RgbLayout(int channels)
 {
@@ -446,7 +461,8 @@ bool StandaloneHostAdapter::SetCurrentImage(int id, bool interactive)
     // Weighed once the photo before has gone and what the preview keeps beside the photo
     // for good is made; the pyramid's levels give way to a save, and are not built yet.
     currentSaveNote = interactive && saveNeed
-                          ? SaveNote(fileName, loaded->UprightWidth(), loaded->UprightHeight(), *saveNeed)
+                          ? SaveNote(fileName, loaded->UprightWidth(), loaded->UprightHeight(), *saveNeed,
+                                     LentOnASave(currentImage))
                           : QString();
     // A weighing of the photo before tells nothing of this one; this one's setting is
     // weighed again once the window renders it.
@@ -483,13 +499,15 @@ int StandaloneHostAdapter::PreviewEdge()
 }
 
 QString StandaloneHostAdapter::SaveNote(const QString& fileName, int width, int height,
-                                        const BackgroundPhotoLoad::SaveWeight& save)
+                                        const BackgroundPhotoLoad::SaveWeight& save, const MemoryNeed& lent)
 {
-    // The save reads the photo again beside the one shown, while the preview's work holds
-    // what it holds: judged as the batch will judge it, against the room left now less
-    // that work's, after what is kept for reuse has given way.
+    // The save reads the photo again while the preview's work holds what it holds: judged
+    // as the batch will judge it, against the room left now less that work's, after what is
+    // kept for reuse has given way. The window's pictures of the photo give way to the save
+    // (lent), so they count as room: counted as taken, a photo whose save then succeeded
+    // was told as one that could not be saved.
     const QString refusal =
-        PhotoMemoryBudget::Refusal(width, height, save.save, PhotoMemoryBudget::Work::Batch, save.beside);
+        PhotoMemoryBudget::Refusal(width, height, save.save, PhotoMemoryBudget::Work::Batch, save.beside, lent);
     if (refusal.isEmpty())
         return QString();
     return tr("'%1' can be viewed, but not saved at its full size here: %2").arg(fileName, refusal);
@@ -512,12 +530,13 @@ void StandaloneHostAdapter::WeighCurrentImageSave(std::function<void()> noteChan
     const int width = currentImageIO->UprightWidth();
     const int height = currentImageIO->UprightHeight();
     const QString fileName = currentFilePath;
+    const MemoryNeed lent = LentOnASave(currentImage);
     saveWeighing.Start(
-        [work, photo, width, height, fileName]() -> std::optional<QString> {
+        [work, photo, width, height, fileName, lent]() -> std::optional<QString> {
             const std::optional<BackgroundPhotoLoad::SaveWeight> save = BackgroundPhotoLoad::SaveNeedOf(work, photo);
             if (!save)
                 return std::nullopt;
-            return SaveNote(fileName, width, height, *save);
+            return SaveNote(fileName, width, height, *save, lent);
         },
         [this, setting, noteChanged = std::move(noteChanged)](const QString& note) {
             // The setting changed again before this weighing ended: the render of the newer

@@ -190,8 +190,10 @@ private:
     // The window's work on a photo with setting; null needs where no filter runs.
     static BackgroundPhotoLoad::Work WorkWith(const ParameterMap& setting);
     // The note that the photo shown, upright width x height pixels, cannot be saved at its
-    // own size as weighed; empty where it can. On any thread.
-    static QString SaveNote(const QString& fileName, int width, int height, const BackgroundPhotoLoad::SaveWeight& save);
+    // own size as weighed, lent being what the window's pictures of it hold; empty where it
+    // can. On any thread.
+    static QString SaveNote(const QString& fileName, int width, int height, const BackgroundPhotoLoad::SaveWeight& save,
+                            const MemoryNeed& lent);
 
     ImagePyramid pyramid;
     QWidget* mainWindow = nullptr;

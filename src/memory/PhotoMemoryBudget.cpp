@@ -235,13 +235,21 @@ void PhotoMemoryBudget::SetRoomQuery(RoomQuery query)
     roomQuery.store(query);
 }
 
-PhotoMemoryBudget::Room PhotoMemoryBudget::RoomFor(const MemoryNeed& need)
+PhotoMemoryBudget::Room PhotoMemoryBudget::RoomFor(const MemoryNeed& need, const MemoryNeed& givesWay)
 {
-    const Room now = RoomNow();
+    const auto credited = [&givesWay](Room room) {
+        const auto add = [](std::uint64_t bytes, std::uint64_t more) {
+            return bytes + std::min(more, std::numeric_limits<std::uint64_t>::max() - bytes);
+        };
+        room.mapped.bytes = add(room.mapped.bytes, givesWay.mapped);
+        room.resident.bytes = add(room.resident.bytes, givesWay.resident);
+        return room;
+    };
+    const Room now = credited(RoomNow());
     if (!Shortfall(need, now))
         return now;
     KeptMemory::GiveBack();
-    return RoomNow();
+    return credited(RoomNow());
 }
 
 std::optional<PhotoMemoryBudget::Availability> PhotoMemoryBudget::Shortfall(const MemoryNeed& need, const Room& room)
@@ -264,10 +272,11 @@ QString PhotoMemoryBudget::Refusal(int width, int height, const MemoryNeed& need
 }
 
 QString PhotoMemoryBudget::Refusal(int width, int height, const MemoryNeed& need, Work work,
-                                   const MemoryNeed& besides)
+                                   const MemoryNeed& besides, const MemoryNeed& givesWay)
 {
     const MemoryNeed whole{need.mapped + besides.mapped, need.resident + besides.resident};
-    const std::optional<Availability> tooLittle = Shortfall(whole, RoomFor(whole));
+    const Room room = RoomFor(whole, givesWay);
+    const std::optional<Availability> tooLittle = Shortfall(whole, room);
     if (!tooLittle)
         return QString();
     const std::uint64_t taken = NeedAgainst(besides, tooLittle->limit);

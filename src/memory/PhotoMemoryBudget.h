@@ -59,8 +59,9 @@ public:
     static void SetRoomQuery(RoomQuery query);
     // The room once the memory kept for reuse has been given back, where need does not fit
     // now: blocks a decoder or the pixel pool keeps between photos count against a limit
-    // like memory in use, and would refuse a photo that fits.
-    static Room RoomFor(const MemoryNeed& need);
+    // like memory in use, and would refuse a photo that fits. givesWay, what the asker lets
+    // go of before the work runs, counts as room.
+    static Room RoomFor(const MemoryNeed& need, const MemoryNeed& givesWay = {});
     // Where need does not fit room: the room of the first kind it does not fit, and what
     // bounds that; nothing where it fits both.
     static std::optional<Availability> Shortfall(const MemoryNeed& need, const Room& room);
@@ -86,8 +87,11 @@ public:
     // by whoever knows the work (PhotoWorkNeed).
     static QString Refusal(int width, int height, const MemoryNeed& need, Work work = Work::Window);
     // The same where other work will hold besides beside the photo's when it runs: taken
-    // from the room, which the sentence names as what is left for the photo.
-    static QString Refusal(int width, int height, const MemoryNeed& need, Work work, const MemoryNeed& besides);
+    // from the room, which the sentence names as what is left for the photo. givesWay is
+    // what the asker holds now and lets go of before that work runs (the window's pictures
+    // of the photo it shows, lent while a save runs): counted as room.
+    static QString Refusal(int width, int height, const MemoryNeed& need, Work work, const MemoryNeed& besides,
+                           const MemoryNeed& givesWay = {});
     // The sentence that refuses the photo where only spareBytes can be spared for it, limit
     // being what sets that bound.
     static QString RefusalSentence(int width, int height, std::uint64_t peakBytes, std::uint64_t spareBytes,

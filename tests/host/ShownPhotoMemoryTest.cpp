@@ -125,10 +125,12 @@ TEST(ShownPhotoMemory, TheOpenIsJudgedByTheWorkOfThePhotosSetting)
     EXPECT_GT(judged[true][false].mapped, judged[false][false].mapped);
 }
 
-// A photo the window opens but could not save at its own size beside it is told as it
-// opens, in the words the save's refusal would give, and one it could save is not: at 1 GB
-// the window opened a 100-megapixel photo and no save of it was possible, with no word
-// before the save was refused.
+// A photo the window opens but could not save at its own size is told as it opens, in the
+// words the save's refusal would give, and one it could save is not: at 1 GB the window
+// opened a 100-megapixel photo and no save of it was possible, with no word before the save
+// was refused. The window's pictures of the photo give way to its save, so they count as
+// room: counted as taken, a photo whose save then succeeded was told as one that could not
+// be saved.
 TEST(ShownPhotoMemory, APhotoThatCanBeViewedButNotSavedHereIsToldAsItOpens)
 {
     // What the open and the save take, and what the preview's work holds beside the save,
@@ -152,12 +154,14 @@ TEST(ShownPhotoMemory, APhotoThatCanBeViewedButNotSavedHereIsToldAsItOpens)
     ASSERT_GE(open.mapped, open.resident);
     ASSERT_GE(beside.mapped, beside.resident);
     ASSERT_GT(beside.mapped, 0u);
-    // Room for the open, but beside the picture shown not for the save; and room for the
-    // save beside the picture, but not beside the preview's work too.
-    const std::uint64_t tight = std::max(open.mapped, save.mapped + PictureBytes / 2);
-    ASSERT_LT(tight, save.mapped + PictureBytes) << "the open takes as much as a save beside the photo";
-    const std::uint64_t withoutPreview = std::max(open.mapped, save.mapped + PictureBytes + beside.mapped / 2);
-    ASSERT_LT(withoutPreview, save.mapped + PictureBytes + beside.mapped);
+    // Room for the save beside the preview's work once the photo shown has given way, but
+    // not beside the photo too; and room for the open, but not for the save beside the
+    // preview's work.
+    const std::uint64_t onceLent = save.mapped + beside.mapped + (std::uint64_t(1) << 20);
+    ASSERT_GE(onceLent, open.mapped) << "the open takes more than the save beside the preview's work";
+    ASSERT_LT(onceLent, save.mapped + beside.mapped + PictureBytes);
+    const std::uint64_t withoutPreview = std::max(open.mapped, save.mapped + beside.mapped / 2);
+    ASSERT_LT(withoutPreview, save.mapped + beside.mapped) << "the open takes as much as the save beside the preview";
     const struct
     {
         const char* name;
@@ -166,8 +170,8 @@ TEST(ShownPhotoMemory, APhotoThatCanBeViewedButNotSavedHereIsToldAsItOpens)
     } cases[] = {
         {"room for the save beside the photo shown and the preview's work",
          save.mapped + PictureBytes + beside.mapped + (std::uint64_t(1) << 20), false},
-        {"room for the save beside the photo shown, not beside the preview's work", withoutPreview, true},
-        {"room for the photo shown, not for its save", tight, true},
+        {"room for the save beside the preview's work once the photo shown gives way", onceLent, false},
+        {"room for the photo shown, not for its save beside the preview's work", withoutPreview, true},
     };
     for (const bool readAhead : {false, true}) {
         for (const auto& c : cases) {
@@ -175,13 +179,16 @@ TEST(ShownPhotoMemory, APhotoThatCanBeViewedButNotSavedHereIsToldAsItOpens)
             ShownPhoto shown;
             const RoomForTest room(c.room);
             ASSERT_TRUE(shown.Open(readAhead));
+            // The room left with the photo shown, and what its picture holds again as it gives way.
+            const boost::shared_ptr<BVImageBuffer> pixels = shown.host.CurrentPhotoPixels(shown.id);
+            ASSERT_TRUE(pixels);
+            const std::uint64_t spare =
+                c.room - PictureBytes + std::uint64_t(pixels->rowBytes) * std::uint64_t(pixels->bounds.Height());
             const QString expected =
                 c.told ? QStringLiteral("'%1' can be viewed, but not saved at its full size here: %2")
                              .arg(shown.path,
                                   PhotoMemoryBudget::RefusalSentence(PhotoWidth, PhotoHeight, save.resident,
-                                                                     c.room - PictureBytes
-                                                                         - std::min(c.room - PictureBytes,
-                                                                                    beside.resident),
+                                                                     spare - std::min(spare, beside.resident),
                                                                      PhotoMemoryBudget::Limit::SystemMemory,
                                                                      PhotoMemoryBudget::Work::Batch))
                        : QString();
