@@ -5,24 +5,25 @@
 #
 # stoppable_step COMMAND... runs a step in the background and waits for it; on INT, TERM or HUP
 # the step and every process it started are ended, stopped first so that none starts another:
-# each gets a TERM, but the step itself the signal the script got, unless it ignores that one
-# (a step run in the background ignores INT), so that a step that is itself such a script,
-# started to take INT (env --default-signal=INT), says what really stopped it. Then stopped_step_said SIGNAL, which
+# each gets the signal the script got, or a TERM where it ignores that one (a step run in the
+# background ignores INT), so that a step that is itself such a script, started to take INT
+# (env --default-signal=INT), says what really stopped it, however deep it runs (root's staged
+# install runs below cmake --install). Then stopped_step_said SIGNAL, which
 # the script defines, says what that leaves, and the script ends with 128 plus the signal's
 # number, its EXIT trap run.
 step_running=""
 # The processes a stop ended, awaited before the script ends.
 ended_tree=()
 
-# Ends the process and every process it started, children before parents: the process with
-# the signal NUMBER, or a TERM where it ignores that one, the others with a TERM.
+# Ends the process and every process it started, children before parents, each with the signal
+# NUMBER, or a TERM where it ignores that one.
 end_process_tree() {
   local pid=$1 number=$2 child children ignored ending=TERM
   kill -STOP "$pid" 2>/dev/null || return 0
   ended_tree+=("$pid")
   children=$(cat /proc/"$pid"/task/*/children 2>/dev/null || true)
   for child in $children; do
-    end_process_tree "$child" 15
+    end_process_tree "$child" "$number"
   done
   ignored=$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/"$pid"/status 2>/dev/null || true)
   if [[ -n "$ignored" ]] && (((16#$ignored >> (number - 1) & 1) == 0)); then

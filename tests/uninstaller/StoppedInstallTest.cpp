@@ -130,21 +130,24 @@ QString RecorderStoppedOnceItMade(const QStringList& arguments, const QByteArray
 #endif
 }
 
-// Runs the install's command line from folder, in a process group of its own, its output into
-// log, held by this process as the tracer of it and of every process it starts: once the
-// recorder writing into recordFolder has put a file named leaf in place (its rename or link to
-// that name returned), the
-// whole group gets the signal, as from a user's Ctrl-C or kill at that very moment, and every
-// process runs on to its end. Answers what the install printed, or why it was not stopped there.
+// Runs the install's command line from folder, in environment and a process group of its own,
+// its output appended to log (as on a terminal, every line lands after the last), held by this
+// process as the tracer of it and of every process it starts: once the recorder writing into
+// recordFolder has put a file named leaf in place (its rename or link to that name returned), the
+// whole group gets the signal, as from a user's Ctrl-C or kill at that very moment, or the
+// command's own process alone, where leaderAlone, as from a kill of that process or a closed
+// window that ran it, and every process runs on to its end. Answers what the install printed,
+// or why it was not stopped there.
 QString InstallStoppedOnceRecorded(const QStringList& command, const QString& folder, const QString& log,
-                                   const QString& recordFolder, const QByteArray& leaf, int signal)
+                                   const QString& recordFolder, const QByteArray& leaf, int signal,
+                                   bool leaderAlone = false,
+                                   const QProcessEnvironment& environment = InstallEnvironment())
 {
 #if defined(__x86_64__)
     std::vector<QByteArray> bytes;
     for (const QString& argument : command)
         bytes.push_back(QFile::encodeName(argument));
     std::vector<char*> argv = StartList(bytes);
-    const QProcessEnvironment environment = InstallEnvironment();
     std::vector<QByteArray> variables;
     for (const QString& name : environment.keys())
         variables.push_back((name + "=" + environment.value(name)).toLocal8Bit());
@@ -158,7 +161,7 @@ QString InstallStoppedOnceRecorded(const QStringList& command, const QString& fo
     if (child == 0) {
         ::close(go[1]);
         ::setpgid(0, 0);
-        const int out = ::open(output.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int out = ::open(output.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
         char byte = 0;
         if (out < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 || ::chdir(place.constData()) != 0
             || ::read(go[0], &byte, 1) != 1)
@@ -230,7 +233,7 @@ QString InstallStoppedOnceRecorded(const QStringList& command, const QString& fo
                     }
                 }
             } else if (placing.count(pid) > 0 && registers.rax == 0) {
-                ::kill(-child, signal);
+                ::kill(leaderAlone ? child : -child, signal);
                 stopped = true;
                 recorders.clear();
             }
@@ -249,6 +252,8 @@ QString InstallStoppedOnceRecorded(const QStringList& command, const QString& fo
     Q_UNUSED(recordFolder);
     Q_UNUSED(leaf);
     Q_UNUSED(signal);
+    Q_UNUSED(leaderAlone);
+    Q_UNUSED(environment);
     return QString();
 #endif
 }
@@ -886,6 +891,73 @@ TEST(StoppedInstall, AnInstallStoppedOnceTheRecordIsInPlaceSaysTheRecordStands)
             << said.toStdString();
         EXPECT_FALSE(said.contains("nothing was installed")) << said.toStdString();
         EXPECT_TRUE(sandbox.Exists("prefix/etc/xdg/Caskel/Ombrel.conf")) << said.toStdString();
+        EXPECT_EQ(ProcessesNaming(prefix).join('\n').toStdString(), "");
+    }
+}
+
+// A signal to the process a user started alone, once the record is in place: either way stops
+// every step, removes its work folders and says, where that process's own lines went, what it
+// left and the signal it got, as far as it can be known. cmake --install takes INT and TERM
+// alike and passes on neither, and a HUP ends it at once: its staged install, which it runs,
+// says "a signal". scripts/install.sh hands the signal it got to every step, so both lines
+// name it. Before, a HUP to cmake left the staged install's words unsaid (cmake, gone, passed
+// them on to nobody), and an INT or a HUP to scripts/install.sh made the staged install say
+// SIGTERM, or nothing, its words sent to a cmake that passed on nothing more.
+TEST(StoppedInstall, AStopOfTheStartedProcessAloneSaysWhatItLeftAndTheSignalItGot)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the recorder is held at its system calls as x86-64 numbers them";
+#endif
+    // What the staged install left, as it says it: the signal may reach it before its recorder
+    // ends or once it has gone on to the copy.
+    const char* const left[] = {
+        "its record %1/etc/xdg/Caskel/Ombrel.conf stands, though nothing was copied into %1 yet: install again, "
+        "and its uninstaller then removes all of it.",
+        "what it copied so far into %1 is recorded: install again to complete it, and its uninstaller then "
+        "removes all of it.",
+    };
+    struct Case
+    {
+        const InstallWay& way;
+        int signal;
+        const char* staged; // the staged install's line's start; its end is one of left
+        const char* own; // the script's own line, where the way is the script
+    };
+    const Case cases[] = {
+        {InstallWays[0], SIGHUP, "cmake --install: stopped by a signal, ", ""},
+        {InstallWays[0], SIGINT, "cmake --install: stopped by a signal, ", ""},
+        {InstallWays[0], SIGTERM, "cmake --install: stopped by a signal, ", ""},
+        {InstallWays[1], SIGINT, "cmake --install: stopped by SIGINT, ", "install.sh: stopped by SIGINT, "},
+        {InstallWays[1], SIGHUP, "cmake --install: stopped by SIGHUP, ", "install.sh: stopped by SIGHUP, "},
+        {InstallWays[1], SIGTERM, "cmake --install: stopped by SIGTERM, ", "install.sh: stopped by SIGTERM, "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 alone stopped by signal %2").arg(QLatin1String(c.way.name)).arg(c.signal).toStdString());
+        UninstallSandbox sandbox;
+        const QString prefix = sandbox.Path("prefix");
+        const QStringList command = c.way.command(sandbox, prefix);
+        ASSERT_FALSE(command.isEmpty());
+        QProcessEnvironment environment = InstallEnvironment();
+        environment.insert("TMPDIR", sandbox.MakeFolder("tmp"));
+
+        const QString said = InstallStoppedOnceRecorded(command, sandbox.Path(""), sandbox.Path("install.log"),
+                                                        prefix + "/etc/xdg", "Ombrel.conf", c.signal, true, environment)
+                                 .simplified();
+
+        const QRegularExpression staged(
+            QRegularExpression::escape(QLatin1String(c.staged) + "and no step of the install carries on: ") + "("
+            + QRegularExpression::escape(QLatin1String(left[0]).arg(prefix)) + "|"
+            + QRegularExpression::escape(QLatin1String(left[1]).arg(prefix)) + ")");
+        EXPECT_TRUE(said.contains(staged)) << said.toStdString();
+        if (*c.own) {
+            EXPECT_TRUE(said.contains(QLatin1String(c.own) + "and no step of the install carries on: What it wrote so "
+                                                              "far is recorded, but its uninstaller is not in place yet"))
+                << said.toStdString();
+            EXPECT_LT(said.indexOf(staged), said.indexOf(QLatin1String(c.own))) << said.toStdString();
+        }
+        EXPECT_EQ(said.count(QLatin1String(": stopped by ")), *c.own ? 2 : 1) << said.toStdString();
+        EXPECT_TRUE(sandbox.Exists("prefix/etc/xdg/Caskel/Ombrel.conf")) << said.toStdString();
+        EXPECT_EQ(QDir(sandbox.Path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString(), "");
         EXPECT_EQ(ProcessesNaming(prefix).join('\n').toStdString(), "");
     }
 }
