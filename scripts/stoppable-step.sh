@@ -35,12 +35,15 @@ end_process_tree() {
 
 # Waits until every process the stop ended is gone: some end in their own time after a TERM
 # (runuser waits two seconds for its command before it ends), and would outlive the script,
-# still naming the install's places. Those still there after ten seconds, all of them at once
-# (one that ignores TERM included), are killed; the script never waits for a step itself, which
-# could run on for as long as it likes.
+# still naming the install's places. After ten seconds, those still there that have no process
+# of their own left (one that ignores TERM included) are killed, all at once, and ten seconds
+# later every one still there: a step that is itself such a script (root's staged install,
+# whether cmake --install runs it or not) waits for its own steps, and once they are gone
+# removes its work folders, which it would leave if it were killed with them. The script never
+# waits for a step itself, which could run on for as long as it likes.
 await_ended_tree() {
   local pid stat state waiting killed=no started=$SECONDS
-  while ((SECONDS - started < 20)); do
+  while ((SECONDS - started < 21)); do
     waiting=()
     for pid in "${ended_tree[@]}"; do
       { read -r stat </proc/"$pid"/stat; } 2>/dev/null || continue
@@ -49,6 +52,13 @@ await_ended_tree() {
     done
     ((${#waiting[@]} > 0)) || return 0
     if [[ $killed == no ]] && ((SECONDS - started >= 10)); then
+      for pid in "${waiting[@]}"; do
+        if [[ -z "$(cat /proc/"$pid"/task/*/children 2>/dev/null || true)" ]]; then
+          kill -KILL "$pid" 2>/dev/null || true
+        fi
+      done
+      killed=parents
+    elif [[ $killed != yes ]] && ((SECONDS - started >= 20)); then
       kill -KILL "${waiting[@]}" 2>/dev/null || true
       killed=yes
     fi

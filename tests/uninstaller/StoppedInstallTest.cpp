@@ -962,4 +962,73 @@ TEST(StoppedInstall, AStopOfTheStartedProcessAloneSaysWhatItLeftAndTheSignalItGo
     }
 }
 
+// A stop while a step of the staged install runs a program that ignores it (a stand-in for tar,
+// first on the PATH, that ignores INT, TERM and HUP): that program is killed before the staged
+// install says what the stop left and removes its work folders, and none of it runs on once
+// the install has ended. Before, scripts/install.sh killed every process of the install still
+// there after ten seconds at once, the staged install among them as it waited for that
+// program: the staged install said nothing, and its work folder and the staging stayed in TMPDIR.
+TEST(StoppedInstall, AStopWaitsForEveryProgramOfAStepBeforeItSaysWhatItLeft)
+{
+    UninstallSandbox sandbox;
+    const QString ready = sandbox.Path("ready");
+    const QString standIn = sandbox.MakeFile("stand-ins/tar");
+    QFile script(standIn);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/bash\ntrap '' INT TERM HUP\n: >'%1'\nexec -a \"$0\" sleep 600\n")
+                     .arg(ready)
+                     .toLocal8Bit());
+    script.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(standIn).constData(), 0755), 0);
+    struct Case
+    {
+        const InstallWay& way;
+        const char* said; // %1: the prefix
+    };
+    const Case cases[] = {
+        {InstallWays[0], "cmake --install: stopped by a signal, and no step of the install carries on: nothing was "
+                         "installed into %1."},
+        {InstallWays[1], "cmake --install: stopped by SIGINT, and no step of the install carries on: nothing was "
+                         "installed into %1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way.name);
+        QFile::remove(ready);
+        const QString prefix = sandbox.Path(QStringLiteral("prefix-%1").arg(&c - cases));
+        const QString temporary = sandbox.MakeFolder(QStringLiteral("tmp-%1").arg(&c - cases));
+        const QStringList command = c.way.command(sandbox, prefix);
+        ASSERT_FALSE(command.isEmpty());
+        QProcessEnvironment environment = InstallEnvironment();
+        environment.insert("PATH", sandbox.Path("stand-ins") + ":" + environment.value("PATH"));
+        environment.insert("TMPDIR", temporary);
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.setProcessEnvironment(environment);
+        install.setWorkingDirectory(sandbox.Path(""));
+        install.start(command.first(), command.mid(1));
+        ASSERT_TRUE(install.waitForStarted());
+        while (install.state() == QProcess::Running && !QFileInfo::exists(ready))
+            install.waitForFinished(1);
+        ASSERT_EQ(install.state(), QProcess::Running) << install.readAll().toStdString();
+
+        ::kill(static_cast<pid_t>(install.processId()), SIGINT);
+        QByteArray printed;
+        while (install.state() == QProcess::Running && !printed.contains("cmake --install: stopped by")) {
+            install.waitForReadyRead(100);
+            printed += install.readAll();
+        }
+        const QStringList runningAsItSaid = ProcessesNaming(standIn);
+        install.waitForFinished(LongestRun);
+        printed += install.readAll();
+
+        const QString said = QString::fromLocal8Bit(printed).simplified();
+        EXPECT_TRUE(said.contains(QLatin1String(c.said).arg(prefix))) << said.toStdString();
+        EXPECT_EQ(runningAsItSaid.join('\n').toStdString(), "") << said.toStdString();
+        EXPECT_EQ(ProcessesNaming(standIn).join('\n').toStdString(), "");
+        EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString(),
+                  "")
+            << said.toStdString();
+    }
+}
+
 } // namespace
