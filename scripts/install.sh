@@ -240,12 +240,21 @@ if ((${#as_owner[@]} == 0)); then
   # what a stop or a full disk left. A package manager's layout it writes in place.
   installed=(cmake --install "$root/build" "${strip[@]}" "${passed[@]}" --prefix "$install_prefix")
   installing=yes
-  if ! stoppable_step "${installed[@]}"; then
-    installing=no
+  ended=0
+  stoppable_step "${installed[@]}" || ended=$?
+  installing=no
+  # cmake --install ended by a signal this script did not get (a kill of cmake alone, or a
+  # Ctrl-C where this script was started to ignore INT) ends by no error of its own: that is
+  # said, and the script ends as cmake did.
+  if ((ended > 128)) && signal=$(kill -l "$ended" 2>/dev/null) && [[ "$signal" =~ ^(HUP|INT|TERM|KILL|QUIT|PIPE)$ ]]; then
+    echo "$(basename "$0"): cmake --install was stopped by SIG$signal, and no step of the install carries on:" \
+      "$(what_the_install_left)" >&2
+    exit "$ended"
+  fi
+  if ((ended != 0)); then
     echo "$(basename "$0"): Ombrel's install into $prefix did not finish (above). $(what_the_install_left)" >&2
     exit 1
   fi
-  installing=no
 else
   # The owner may change their checkout while root works: root writes nothing there and reads
   # no place of it, but takes what the owner staged (install-owners-stage.sh says how, and what

@@ -1031,4 +1031,53 @@ TEST(StoppedInstall, AStopWaitsForEveryProgramOfAStepBeforeItSaysWhatItLeft)
     }
 }
 
+// cmake --install ended by a signal of its own, the script not (a kill of cmake alone, or a
+// Ctrl-C where the script was started to ignore INT, as a command started in the background
+// by another script is): scripts/install.sh names the signal, says what the install left, and
+// ends as cmake did. Before, it said the install "did not finish (above)", above which nothing
+// said why, and ended 1, as on a failure. A stand-in for cmake first on the PATH notes its
+// number and waits to be stopped.
+TEST(StoppedInstall, AScriptWhoseCMakeASignalEndedNamesTheSignal)
+{
+    for (const int signal : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        UninstallSandbox sandbox;
+        const QString prefix = sandbox.Path("prefix");
+        const QString ready = sandbox.Path("ready");
+        const QString standIn = sandbox.MakeFile("stand-ins/cmake");
+        QFile script(standIn);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho $$ >'%1.new' && mv '%1.new' '%1'\nwhile :; do sleep 1; done\n")
+                         .arg(ready)
+                         .toLocal8Bit());
+        script.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(standIn).constData(), 0755), 0);
+        const QStringList command = InstallWays[1].command(sandbox, prefix);
+        ASSERT_FALSE(command.isEmpty());
+        QProcessEnvironment environment = InstallEnvironment();
+        environment.insert("PATH", sandbox.Path("stand-ins") + ":" + environment.value("PATH"));
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.setProcessEnvironment(environment);
+        install.setWorkingDirectory(sandbox.Path(""));
+        install.start(command.first(), command.mid(1));
+        ASSERT_TRUE(install.waitForStarted());
+        while (install.state() == QProcess::Running && !QFileInfo::exists(ready))
+            install.waitForFinished(1);
+        ASSERT_EQ(install.state(), QProcess::Running) << install.readAll().toStdString();
+        const pid_t cmake = BytesOf(ready).trimmed().toInt();
+        ASSERT_GT(cmake, 0);
+
+        ::kill(cmake, signal);
+        install.waitForFinished(LongestRun);
+
+        const QString said = QString::fromLocal8Bit(install.readAll()).simplified();
+        EXPECT_EQ(install.exitCode(), 128 + signal) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("install.sh: cmake --install was stopped by SIG%1, and no step of the "
+                                                 "install carries on: It wrote nothing.")
+                                      .arg(signal == SIGHUP ? "HUP" : "TERM")))
+            << said.toStdString();
+    }
+}
+
 } // namespace
