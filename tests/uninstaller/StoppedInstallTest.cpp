@@ -131,7 +131,7 @@ QString RecorderStoppedOnceItMade(const QStringList& arguments, const QByteArray
 }
 
 // Runs the install's command line from folder, in environment and a process group of its own,
-// its output appended to log (as on a terminal, every line lands after the last), held by this
+// its output written into log as a shell's "> log 2>&1" has it written, held by this
 // process as the tracer of it and of every process it starts: once the recorder writing into
 // recordFolder has put a file named leaf in place (its rename or link to that name returned), the
 // whole group gets the signal, as from a user's Ctrl-C or kill at that very moment, or the
@@ -161,7 +161,7 @@ QString InstallStoppedOnceRecorded(const QStringList& command, const QString& fo
     if (child == 0) {
         ::close(go[1]);
         ::setpgid(0, 0);
-        const int out = ::open(output.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+        const int out = ::open(output.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         char byte = 0;
         if (out < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 || ::chdir(place.constData()) != 0
             || ::read(go[0], &byte, 1) != 1)
@@ -902,7 +902,8 @@ TEST(StoppedInstall, AnInstallStoppedOnceTheRecordIsInPlaceSaysTheRecordStands)
 // says "a signal". scripts/install.sh hands the signal it got to every step, so both lines
 // name it. Before, a HUP to cmake left the staged install's words unsaid (cmake, gone, passed
 // them on to nobody), and an INT or a HUP to scripts/install.sh made the staged install say
-// SIGTERM, or nothing, its words sent to a cmake that passed on nothing more.
+// SIGTERM, or nothing, its words sent to a cmake that passed on nothing more; where they reached
+// a log file, the script's own line, written over them, left their last words standing alone.
 TEST(StoppedInstall, AStopOfTheStartedProcessAloneSaysWhatItLeftAndTheSignalItGot)
 {
 #if !defined(__x86_64__)
