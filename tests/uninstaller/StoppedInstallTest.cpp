@@ -278,6 +278,52 @@ QString InstallStoppedAt(const UninstallSandbox& sandbox, const InstallWay& way,
     return QString::fromLocal8Bit(install.readAll());
 }
 
+// A way of installing and the line it says (%1: the prefix), for a table of cases.
+struct WaySaid
+{
+    const InstallWay& way;
+    const char* said;
+};
+
+// A stand-in for the program name, first on the PATH of StandInEnvironment: the script, made
+// executable; empty where it could not be made.
+QString MakeStandIn(const UninstallSandbox& sandbox, const QString& name, const QString& script)
+{
+    const QString standIn = sandbox.MakeFile("stand-ins/" + name);
+    QFile file(standIn);
+    if (!file.open(QIODevice::WriteOnly) || file.write(script.toLocal8Bit()) < 0)
+        return QString();
+    file.close();
+    return ::chmod(QFile::encodeName(standIn).constData(), 0755) == 0 ? standIn : QString();
+}
+
+// The environment an install runs in, its stand-ins first on the PATH.
+QProcessEnvironment StandInEnvironment(const UninstallSandbox& sandbox)
+{
+    QProcessEnvironment environment = InstallEnvironment();
+    environment.insert("PATH", sandbox.Path("stand-ins") + ":" + environment.value("PATH"));
+    return environment;
+}
+
+// Starts an install of the way into prefix from the sandbox in environment and waits until
+// ready is there (a stand-in makes it); answers whether the install still runs then.
+bool StartedUntilReady(QProcess& install, const UninstallSandbox& sandbox, const InstallWay& way, const QString& prefix,
+                       const QProcessEnvironment& environment, const QString& ready)
+{
+    const QStringList command = way.command(sandbox, prefix);
+    if (command.isEmpty())
+        return false;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.setProcessEnvironment(environment);
+    install.setWorkingDirectory(sandbox.Path(""));
+    install.start(command.first(), command.mid(1));
+    if (!install.waitForStarted())
+        return false;
+    while (install.state() == QProcess::Running && !QFileInfo::exists(ready))
+        install.waitForFinished(1);
+    return install.state() == QProcess::Running;
+}
+
 // Stopped by a signal at each of its steps, either way of installing leaves a record of what it
 // wrote (before it writes anything), and no process of it carries on once it has ended. Where
 // the uninstaller was put in place already (the last of the files, before the links), it
@@ -368,27 +414,13 @@ TEST(StoppedInstall, AStoppedScriptSaysWhatTheInstallLeftAsItIsThen)
         const QString ready = sandbox.Path("ready");
         if (c.recordedBefore)
             sandbox.MakeFile("prefix/etc/xdg/Caskel/Ombrel.conf");
-        const QString standIn = sandbox.MakeFile("stand-ins/cmake");
-        QFile script(standIn);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\n%1 || exit\n: >'%2'\nwhile :; do sleep 1; done\n")
-                         .arg(QString::fromLatin1(c.writes).replace("$1", prefix), ready)
-                         .toLocal8Bit());
-        script.close();
-        ASSERT_EQ(::chmod(QFile::encodeName(standIn).constData(), 0755), 0);
-        const QStringList command = InstallWays[1].command(sandbox, prefix);
-        ASSERT_FALSE(command.isEmpty());
-        QProcessEnvironment environment = InstallEnvironment();
-        environment.insert("PATH", sandbox.Path("stand-ins") + ":" + environment.value("PATH"));
+        ASSERT_FALSE(MakeStandIn(sandbox, "cmake",
+                                 QStringLiteral("#!/bin/sh\n%1 || exit\n: >'%2'\nwhile :; do sleep 1; done\n")
+                                     .arg(QString::fromLatin1(c.writes).replace("$1", prefix), ready))
+                         .isEmpty());
         QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.setProcessEnvironment(environment);
-        install.setWorkingDirectory(sandbox.Path(""));
-        install.start(command.first(), command.mid(1));
-        ASSERT_TRUE(install.waitForStarted());
-        while (install.state() == QProcess::Running && !QFileInfo::exists(ready))
-            install.waitForFinished(1);
-        ASSERT_EQ(install.state(), QProcess::Running) << install.readAll().toStdString();
+        ASSERT_TRUE(StartedUntilReady(install, sandbox, InstallWays[1], prefix, StandInEnvironment(sandbox), ready))
+            << install.readAll().toStdString();
 
         ::kill(static_cast<pid_t>(install.processId()), SIGTERM);
         install.waitForFinished(LongestRun);
@@ -866,17 +898,12 @@ TEST(StoppedInstall, AnInstallStoppedOnceTheRecordIsInPlaceSaysTheRecordStands)
 #if !defined(__x86_64__)
     GTEST_SKIP() << "the recorder is held at its system calls as x86-64 numbers them";
 #endif
-    struct Case
-    {
-        const InstallWay& way;
-        const char* said; // %1: the prefix
-    };
-    const Case cases[] = {
+    const WaySaid cases[] = {
         {InstallWays[0], "its record %1/etc/xdg/Caskel/Ombrel.conf stands, though nothing was copied into %1 yet: "
                          "install again, and its uninstaller then removes all of it."},
         {InstallWays[1], "What it wrote so far is recorded, but its uninstaller is not in place yet"},
     };
-    for (const Case& c : cases) {
+    for (const WaySaid& c : cases) {
         SCOPED_TRACE(c.way.name);
         UninstallSandbox sandbox;
         const QString prefix = sandbox.Path("prefix");
@@ -973,44 +1000,25 @@ TEST(StoppedInstall, AStopWaitsForEveryProgramOfAStepBeforeItSaysWhatItLeft)
 {
     UninstallSandbox sandbox;
     const QString ready = sandbox.Path("ready");
-    const QString standIn = sandbox.MakeFile("stand-ins/tar");
-    QFile script(standIn);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/bash\ntrap '' INT TERM HUP\n: >'%1'\nexec -a \"$0\" sleep 600\n")
-                     .arg(ready)
-                     .toLocal8Bit());
-    script.close();
-    ASSERT_EQ(::chmod(QFile::encodeName(standIn).constData(), 0755), 0);
-    struct Case
-    {
-        const InstallWay& way;
-        const char* said; // %1: the prefix
-    };
-    const Case cases[] = {
+    const QString standIn =
+        MakeStandIn(sandbox, "tar", QStringLiteral("#!/bin/bash\ntrap '' INT TERM HUP\n: >'%1'\nexec -a \"$0\" sleep 600\n").arg(ready));
+    ASSERT_FALSE(standIn.isEmpty());
+    const WaySaid cases[] = {
         {InstallWays[0], "cmake --install: stopped by a signal, and no step of the install carries on: nothing was "
                          "installed into %1."},
         {InstallWays[1], "cmake --install: stopped by SIGINT, and no step of the install carries on: nothing was "
                          "installed into %1."},
     };
-    for (const Case& c : cases) {
+    for (const WaySaid& c : cases) {
         SCOPED_TRACE(c.way.name);
         QFile::remove(ready);
         const QString prefix = sandbox.Path(QStringLiteral("prefix-%1").arg(&c - cases));
         const QString temporary = sandbox.MakeFolder(QStringLiteral("tmp-%1").arg(&c - cases));
-        const QStringList command = c.way.command(sandbox, prefix);
-        ASSERT_FALSE(command.isEmpty());
-        QProcessEnvironment environment = InstallEnvironment();
-        environment.insert("PATH", sandbox.Path("stand-ins") + ":" + environment.value("PATH"));
+        QProcessEnvironment environment = StandInEnvironment(sandbox);
         environment.insert("TMPDIR", temporary);
         QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.setProcessEnvironment(environment);
-        install.setWorkingDirectory(sandbox.Path(""));
-        install.start(command.first(), command.mid(1));
-        ASSERT_TRUE(install.waitForStarted());
-        while (install.state() == QProcess::Running && !QFileInfo::exists(ready))
-            install.waitForFinished(1);
-        ASSERT_EQ(install.state(), QProcess::Running) << install.readAll().toStdString();
+        ASSERT_TRUE(StartedUntilReady(install, sandbox, c.way, prefix, environment, ready))
+            << install.readAll().toStdString();
 
         ::kill(static_cast<pid_t>(install.processId()), SIGINT);
         QByteArray printed;
@@ -1045,27 +1053,14 @@ TEST(StoppedInstall, AScriptWhoseCMakeASignalEndedNamesTheSignal)
         UninstallSandbox sandbox;
         const QString prefix = sandbox.Path("prefix");
         const QString ready = sandbox.Path("ready");
-        const QString standIn = sandbox.MakeFile("stand-ins/cmake");
-        QFile script(standIn);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\necho $$ >'%1.new' && mv '%1.new' '%1'\nwhile :; do sleep 1; done\n")
-                         .arg(ready)
-                         .toLocal8Bit());
-        script.close();
-        ASSERT_EQ(::chmod(QFile::encodeName(standIn).constData(), 0755), 0);
-        const QStringList command = InstallWays[1].command(sandbox, prefix);
-        ASSERT_FALSE(command.isEmpty());
-        QProcessEnvironment environment = InstallEnvironment();
-        environment.insert("PATH", sandbox.Path("stand-ins") + ":" + environment.value("PATH"));
+        ASSERT_FALSE(MakeStandIn(sandbox, "cmake",
+                                 QStringLiteral("#!/bin/sh\necho $$ >'%1.new' && mv '%1.new' '%1'\n"
+                                                "while :; do sleep 1; done\n")
+                                     .arg(ready))
+                         .isEmpty());
         QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.setProcessEnvironment(environment);
-        install.setWorkingDirectory(sandbox.Path(""));
-        install.start(command.first(), command.mid(1));
-        ASSERT_TRUE(install.waitForStarted());
-        while (install.state() == QProcess::Running && !QFileInfo::exists(ready))
-            install.waitForFinished(1);
-        ASSERT_EQ(install.state(), QProcess::Running) << install.readAll().toStdString();
+        ASSERT_TRUE(StartedUntilReady(install, sandbox, InstallWays[1], prefix, StandInEnvironment(sandbox), ready))
+            << install.readAll().toStdString();
         const pid_t cmake = BytesOf(ready).trimmed().toInt();
         ASSERT_GT(cmake, 0);
 
