@@ -152,7 +152,7 @@ if [[ -n "$caller" ]]; then
   # cmake's own standard error, held from the start where it is a terminal or a file: a HUP
   # ends cmake at once, and with it the way the script's lines reach the user, but not this
   # one, and a terminal a HUP closed takes nothing, which costs nothing. A pipe is not held:
-  # opened once its reader is gone, the open would wait for another reader for ever.
+  # a named one whose reader is gone would hold the script in its open for ever.
   cmake_errors=""
   if [[ -c "/proc/$caller/fd/2" || -f "/proc/$caller/fd/2" ]]; then
     { exec {cmake_errors}>>"/proc/$caller/fd/2"; } 2>/dev/null || cmake_errors=""
