@@ -207,11 +207,22 @@ if [[ "$prefix" == /usr ]]; then
   settings=/etc/xdg
 fi
 record_in_tree=${settings#/}/$record_name
+# The folder that holds a path relative to the staging (no "./" before it, no "/" after it), as
+# dirname names it, without a program started for each of the hundreds of names (under load,
+# a second or two of the install).
+parent_of() {
+  if [[ "$1" == */* ]]; then
+    REPLY=${1%/*}
+  else
+    REPLY=.
+  fi
+}
 declare -A on_the_way=()
 for place in "$prefix_in_tree" "$record_in_tree"; do
   while [[ "$place" != . && -n "$place" ]]; do
     on_the_way[$place]=1
-    place=$(dirname "$place")
+    parent_of "$place"
+    place=$REPLY
   done
 done
 unset "on_the_way[$record_in_tree]"
@@ -255,10 +266,12 @@ record_arguments=()
 if [[ -n "$staged_record" && -z "${DESTDIR:-}" ]]; then
   declare -A layout=()
   while IFS= read -r -d '' place; do
-    folder=$(dirname "$place")
+    parent_of "$place"
+    folder=$REPLY
     while [[ "$folder" != . ]]; do
       layout[$folder]=1
-      folder=$(dirname "$folder")
+      parent_of "$folder"
+      folder=$REPLY
     done
   done < <(cd "$work/tree/${prefix#/}" 2>/dev/null && find . -type l ! -path "./$program_folder/*" -printf '%P\0'; printf '%s\0' "$program_folder")
   for folder in "${!layout[@]}"; do
@@ -314,7 +327,8 @@ if [[ -n "$staged_record" && -z "${DESTDIR:-}" ]]; then
         "so nothing was installed into $prefix." >&2
       exit 1
     fi
-    place=$(dirname "$place")
+    parent_of "$place"
+    place=$REPLY
   done
 fi
 
