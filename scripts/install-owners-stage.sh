@@ -78,9 +78,12 @@ stopped_step_said() {
   local said="$program: stopped by SIG$1, and no step of the install carries on: $left."
   # cmake, stopped, passes on nothing more the script says, and writes nothing more itself: the
   # line goes where cmake's own go.
-  if [[ -n "$caller" ]] && cmake_stopped; then
+  if [[ -n "$caller" ]] && cmake_passes_nothing_on; then
     if [[ "$1" == TERM && -e "$work/cmake-stopped" ]]; then
       said="$program: stopped by a signal, and no step of the install carries on: $left."
+    fi
+    if [[ -n "$cmake_errors" ]] && { echo "$said" >&"$cmake_errors"; } 2>/dev/null; then
+      return
     fi
     if { echo "$said" >>"/proc/$caller/fd/2"; } 2>/dev/null; then
       return
@@ -130,6 +133,30 @@ if [[ -n "$caller" ]]; then
     (((blocked & ~cmake_held) & 16#4002))
   }
   cmake_stopped || true
+  # Whether cmake passes on nothing more the script says: it is stopped, or about to be, as a
+  # stop of the whole install leaves it (stoppable-step.sh holds every process of it with a STOP
+  # before it sends each its signal, this script before cmake), or it is gone, or it has a HUP
+  # coming, which ends it at once.
+  cmake_passes_nothing_on() {
+    local status
+    cmake_stopped && return 0
+    status=$(<"/proc/$caller/status") 2>/dev/null || return 0
+    [[ "$status" =~ $'\n'State:[[:space:]]*[Tt] ]] && return 0
+    [[ "$status" =~ $'\n'SigPnd:[[:space:]]*([0-9a-f]+) ]] || return 0
+    local pending=$((16#${BASH_REMATCH[1]}))
+    [[ "$status" =~ $'\n'ShdPnd:[[:space:]]*([0-9a-f]+) ]] || return 0
+    pending=$((pending | 16#${BASH_REMATCH[1]}))
+    # HUP, INT, KILL, TERM and STOP.
+    ((pending & 16#44103))
+  }
+  # cmake's own standard error, held from the start where it is a terminal or a file: a HUP
+  # ends cmake at once, and with it the way the script's lines reach the user, but not this
+  # one, and a terminal a HUP closed takes nothing, which costs nothing. A pipe is not held:
+  # a named one whose reader is gone would hold the script in its open for ever.
+  cmake_errors=""
+  if [[ -c "/proc/$caller/fd/2" || -f "/proc/$caller/fd/2" ]]; then
+    { exec {cmake_errors}>>"/proc/$caller/fd/2"; } 2>/dev/null || cmake_errors=""
+  fi
   watch_cmake() {
     local never
     exec {never}<> <(:)
@@ -180,11 +207,22 @@ if [[ "$prefix" == /usr ]]; then
   settings=/etc/xdg
 fi
 record_in_tree=${settings#/}/$record_name
+# The folder that holds a path relative to the staging (no "./" before it, no "/" after it), as
+# dirname names it, without a program started for each of the hundreds of names (under load,
+# a second or two of the install).
+parent_of() {
+  if [[ "$1" == */* ]]; then
+    REPLY=${1%/*}
+  else
+    REPLY=.
+  fi
+}
 declare -A on_the_way=()
 for place in "$prefix_in_tree" "$record_in_tree"; do
   while [[ "$place" != . && -n "$place" ]]; do
     on_the_way[$place]=1
-    place=$(dirname "$place")
+    parent_of "$place"
+    place=$REPLY
   done
 done
 unset "on_the_way[$record_in_tree]"
@@ -228,10 +266,12 @@ record_arguments=()
 if [[ -n "$staged_record" && -z "${DESTDIR:-}" ]]; then
   declare -A layout=()
   while IFS= read -r -d '' place; do
-    folder=$(dirname "$place")
+    parent_of "$place"
+    folder=$REPLY
     while [[ "$folder" != . ]]; do
       layout[$folder]=1
-      folder=$(dirname "$folder")
+      parent_of "$folder"
+      folder=$REPLY
     done
   done < <(cd "$work/tree/${prefix#/}" 2>/dev/null && find . -type l ! -path "./$program_folder/*" -printf '%P\0'; printf '%s\0' "$program_folder")
   for folder in "${!layout[@]}"; do
@@ -287,7 +327,8 @@ if [[ -n "$staged_record" && -z "${DESTDIR:-}" ]]; then
         "so nothing was installed into $prefix." >&2
       exit 1
     fi
-    place=$(dirname "$place")
+    parent_of "$place"
+    place=$REPLY
   done
 fi
 

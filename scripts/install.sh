@@ -199,10 +199,25 @@ done
 source "$scripts/stoppable-step.sh"
 step="nothing was installed."
 installing=no
+# The line that ends a stopped or failed install, after all else that reached standard error:
+# cmake --install, stopped, passes on nothing more, and its staged install writes its own line
+# straight where cmake's lines go, after the last of them, where this script's own writing,
+# into a file (> log 2>&1), stands before it and would overwrite it.
+last_line() {
+  local errors appended
+  exec {errors}>&2
+  if { exec {appended}>>"/proc/self/fd/$errors"; } 2>/dev/null; then
+    echo "$1" >&"$appended"
+    exec {appended}>&-
+  else
+    echo "$1" >&2
+  fi
+  exec {errors}>&-
+}
 stopped_step_said() {
   local left=$step
   [[ $installing == no ]] || left=$(what_the_install_left)
-  echo "$(basename "$0"): stopped by SIG$1, and no step of the install carries on${left:+: }${left:-.}" >&2
+  last_line "$(basename "$0"): stopped by SIG$1, and no step of the install carries on${left:+: }${left:-.}"
 }
 stoppable_step "$scripts/install-deps.sh"
 stoppable_step "${as_owner[@]}" "$root/scripts/build.sh" --target ombrel_installable
@@ -240,12 +255,21 @@ if ((${#as_owner[@]} == 0)); then
   # what a stop or a full disk left. A package manager's layout it writes in place.
   installed=(cmake --install "$root/build" "${strip[@]}" "${passed[@]}" --prefix "$install_prefix")
   installing=yes
-  if ! stoppable_step "${installed[@]}"; then
-    installing=no
-    echo "$(basename "$0"): Ombrel's install into $prefix did not finish (above). $(what_the_install_left)" >&2
+  ended=0
+  stoppable_step "${installed[@]}" || ended=$?
+  installing=no
+  # cmake --install ended by a signal this script did not get (a kill of cmake alone, or a
+  # Ctrl-C where this script was started to ignore INT) ends by no error of its own: that is
+  # said, and the script ends as cmake did.
+  if ((ended > 128)) && signal=$(kill -l "$ended" 2>/dev/null) && [[ "$signal" =~ ^(HUP|INT|TERM|KILL|QUIT|PIPE)$ ]]; then
+    last_line "$(basename "$0"): cmake --install was stopped by SIG$signal, and no step of the install carries on: \
+$(what_the_install_left)"
+    exit "$ended"
+  fi
+  if ((ended != 0)); then
+    last_line "$(basename "$0"): Ombrel's install into $prefix did not finish (above). $(what_the_install_left)"
     exit 1
   fi
-  installing=no
 else
   # The owner may change their checkout while root works: root writes nothing there and reads
   # no place of it, but takes what the owner staged (install-owners-stage.sh says how, and what

@@ -5,24 +5,25 @@
 #
 # stoppable_step COMMAND... runs a step in the background and waits for it; on INT, TERM or HUP
 # the step and every process it started are ended, stopped first so that none starts another:
-# each gets a TERM, but the step itself the signal the script got, unless it ignores that one
-# (a step run in the background ignores INT), so that a step that is itself such a script,
-# started to take INT (env --default-signal=INT), says what really stopped it. Then stopped_step_said SIGNAL, which
+# each gets the signal the script got, or a TERM where it ignores that one (a step run in the
+# background ignores INT), so that a step that is itself such a script, started to take INT
+# (env --default-signal=INT), says what really stopped it, however deep it runs (root's staged
+# install runs below cmake --install). Then stopped_step_said SIGNAL, which
 # the script defines, says what that leaves, and the script ends with 128 plus the signal's
 # number, its EXIT trap run.
 step_running=""
 # The processes a stop ended, awaited before the script ends.
 ended_tree=()
 
-# Ends the process and every process it started, children before parents: the process with
-# the signal NUMBER, or a TERM where it ignores that one, the others with a TERM.
+# Ends the process and every process it started, children before parents, each with the signal
+# NUMBER, or a TERM where it ignores that one.
 end_process_tree() {
   local pid=$1 number=$2 child children ignored ending=TERM
   kill -STOP "$pid" 2>/dev/null || return 0
   ended_tree+=("$pid")
   children=$(cat /proc/"$pid"/task/*/children 2>/dev/null || true)
   for child in $children; do
-    end_process_tree "$child" 15
+    end_process_tree "$child" "$number"
   done
   ignored=$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/"$pid"/status 2>/dev/null || true)
   if [[ -n "$ignored" ]] && (((16#$ignored >> (number - 1) & 1) == 0)); then
@@ -34,12 +35,15 @@ end_process_tree() {
 
 # Waits until every process the stop ended is gone: some end in their own time after a TERM
 # (runuser waits two seconds for its command before it ends), and would outlive the script,
-# still naming the install's places. Those still there after ten seconds, all of them at once
-# (one that ignores TERM included), are killed; the script never waits for a step itself, which
-# could run on for as long as it likes.
+# still naming the install's places. After ten seconds, those still there that have no process
+# of their own left (one that ignores TERM included) are killed, all at once, and ten seconds
+# later every one still there: a step that is itself such a script (root's staged install,
+# whether cmake --install runs it or not) waits for its own steps, and once they are gone
+# removes its work folders, which it would leave if it were killed with them. The script never
+# waits for a step itself, which could run on for as long as it likes.
 await_ended_tree() {
   local pid stat state waiting killed=no started=$SECONDS
-  while ((SECONDS - started < 20)); do
+  while ((SECONDS - started < 21)); do
     waiting=()
     for pid in "${ended_tree[@]}"; do
       { read -r stat </proc/"$pid"/stat; } 2>/dev/null || continue
@@ -48,6 +52,13 @@ await_ended_tree() {
     done
     ((${#waiting[@]} > 0)) || return 0
     if [[ $killed == no ]] && ((SECONDS - started >= 10)); then
+      for pid in "${waiting[@]}"; do
+        if [[ -z "$(cat /proc/"$pid"/task/*/children 2>/dev/null || true)" ]]; then
+          kill -KILL "$pid" 2>/dev/null || true
+        fi
+      done
+      killed=parents
+    elif [[ $killed != yes ]] && ((SECONDS - started >= 20)); then
       kill -KILL "${waiting[@]}" 2>/dev/null || true
       killed=yes
     fi

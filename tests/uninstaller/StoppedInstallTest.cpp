@@ -130,21 +130,24 @@ QString RecorderStoppedOnceItMade(const QStringList& arguments, const QByteArray
 #endif
 }
 
-// Runs the install's command line from folder, in a process group of its own, its output into
-// log, held by this process as the tracer of it and of every process it starts: once the
-// recorder writing into recordFolder has put a file named leaf in place (its rename or link to
-// that name returned), the
-// whole group gets the signal, as from a user's Ctrl-C or kill at that very moment, and every
-// process runs on to its end. Answers what the install printed, or why it was not stopped there.
+// Runs the install's command line from folder, in environment and a process group of its own,
+// its output written into log as a shell's "> log 2>&1" has it written, held by this
+// process as the tracer of it and of every process it starts: once the recorder writing into
+// recordFolder has put a file named leaf in place (its rename or link to that name returned), the
+// whole group gets the signal, as from a user's Ctrl-C or kill at that very moment, or the
+// command's own process alone, where leaderAlone, as from a kill of that process or a closed
+// window that ran it, and every process runs on to its end. Answers what the install printed,
+// or why it was not stopped there.
 QString InstallStoppedOnceRecorded(const QStringList& command, const QString& folder, const QString& log,
-                                   const QString& recordFolder, const QByteArray& leaf, int signal)
+                                   const QString& recordFolder, const QByteArray& leaf, int signal,
+                                   bool leaderAlone = false,
+                                   const QProcessEnvironment& environment = InstallEnvironment())
 {
 #if defined(__x86_64__)
     std::vector<QByteArray> bytes;
     for (const QString& argument : command)
         bytes.push_back(QFile::encodeName(argument));
     std::vector<char*> argv = StartList(bytes);
-    const QProcessEnvironment environment = InstallEnvironment();
     std::vector<QByteArray> variables;
     for (const QString& name : environment.keys())
         variables.push_back((name + "=" + environment.value(name)).toLocal8Bit());
@@ -230,7 +233,7 @@ QString InstallStoppedOnceRecorded(const QStringList& command, const QString& fo
                     }
                 }
             } else if (placing.count(pid) > 0 && registers.rax == 0) {
-                ::kill(-child, signal);
+                ::kill(leaderAlone ? child : -child, signal);
                 stopped = true;
                 recorders.clear();
             }
@@ -249,6 +252,8 @@ QString InstallStoppedOnceRecorded(const QStringList& command, const QString& fo
     Q_UNUSED(recordFolder);
     Q_UNUSED(leaf);
     Q_UNUSED(signal);
+    Q_UNUSED(leaderAlone);
+    Q_UNUSED(environment);
     return QString();
 #endif
 }
@@ -271,6 +276,52 @@ QString InstallStoppedAt(const UninstallSandbox& sandbox, const InstallWay& way,
         ::kill(static_cast<pid_t>(install.processId()), way.stop);
     install.waitForFinished(LongestRun);
     return QString::fromLocal8Bit(install.readAll());
+}
+
+// A way of installing and the line it says (%1: the prefix), for a table of cases.
+struct WaySaid
+{
+    const InstallWay& way;
+    const char* said;
+};
+
+// A stand-in for the program name, first on the PATH of StandInEnvironment: the script, made
+// executable; empty where it could not be made.
+QString MakeStandIn(const UninstallSandbox& sandbox, const QString& name, const QString& script)
+{
+    const QString standIn = sandbox.MakeFile("stand-ins/" + name);
+    QFile file(standIn);
+    if (!file.open(QIODevice::WriteOnly) || file.write(script.toLocal8Bit()) < 0)
+        return QString();
+    file.close();
+    return ::chmod(QFile::encodeName(standIn).constData(), 0755) == 0 ? standIn : QString();
+}
+
+// The environment an install runs in, its stand-ins first on the PATH.
+QProcessEnvironment StandInEnvironment(const UninstallSandbox& sandbox)
+{
+    QProcessEnvironment environment = InstallEnvironment();
+    environment.insert("PATH", sandbox.Path("stand-ins") + ":" + environment.value("PATH"));
+    return environment;
+}
+
+// Starts an install of the way into prefix from the sandbox in environment and waits until
+// ready is there (a stand-in makes it); answers whether the install still runs then.
+bool StartedUntilReady(QProcess& install, const UninstallSandbox& sandbox, const InstallWay& way, const QString& prefix,
+                       const QProcessEnvironment& environment, const QString& ready)
+{
+    const QStringList command = way.command(sandbox, prefix);
+    if (command.isEmpty())
+        return false;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.setProcessEnvironment(environment);
+    install.setWorkingDirectory(sandbox.Path(""));
+    install.start(command.first(), command.mid(1));
+    if (!install.waitForStarted())
+        return false;
+    while (install.state() == QProcess::Running && !QFileInfo::exists(ready))
+        install.waitForFinished(1);
+    return install.state() == QProcess::Running;
 }
 
 // Stopped by a signal at each of its steps, either way of installing leaves a record of what it
@@ -363,27 +414,13 @@ TEST(StoppedInstall, AStoppedScriptSaysWhatTheInstallLeftAsItIsThen)
         const QString ready = sandbox.Path("ready");
         if (c.recordedBefore)
             sandbox.MakeFile("prefix/etc/xdg/Caskel/Ombrel.conf");
-        const QString standIn = sandbox.MakeFile("stand-ins/cmake");
-        QFile script(standIn);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\n%1 || exit\n: >'%2'\nwhile :; do sleep 1; done\n")
-                         .arg(QString::fromLatin1(c.writes).replace("$1", prefix), ready)
-                         .toLocal8Bit());
-        script.close();
-        ASSERT_EQ(::chmod(QFile::encodeName(standIn).constData(), 0755), 0);
-        const QStringList command = InstallWays[1].command(sandbox, prefix);
-        ASSERT_FALSE(command.isEmpty());
-        QProcessEnvironment environment = InstallEnvironment();
-        environment.insert("PATH", sandbox.Path("stand-ins") + ":" + environment.value("PATH"));
+        ASSERT_FALSE(MakeStandIn(sandbox, "cmake",
+                                 QStringLiteral("#!/bin/sh\n%1 || exit\n: >'%2'\nwhile :; do sleep 1; done\n")
+                                     .arg(QString::fromLatin1(c.writes).replace("$1", prefix), ready))
+                         .isEmpty());
         QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.setProcessEnvironment(environment);
-        install.setWorkingDirectory(sandbox.Path(""));
-        install.start(command.first(), command.mid(1));
-        ASSERT_TRUE(install.waitForStarted());
-        while (install.state() == QProcess::Running && !QFileInfo::exists(ready))
-            install.waitForFinished(1);
-        ASSERT_EQ(install.state(), QProcess::Running) << install.readAll().toStdString();
+        ASSERT_TRUE(StartedUntilReady(install, sandbox, InstallWays[1], prefix, StandInEnvironment(sandbox), ready))
+            << install.readAll().toStdString();
 
         ::kill(static_cast<pid_t>(install.processId()), SIGTERM);
         install.waitForFinished(LongestRun);
@@ -861,17 +898,12 @@ TEST(StoppedInstall, AnInstallStoppedOnceTheRecordIsInPlaceSaysTheRecordStands)
 #if !defined(__x86_64__)
     GTEST_SKIP() << "the recorder is held at its system calls as x86-64 numbers them";
 #endif
-    struct Case
-    {
-        const InstallWay& way;
-        const char* said; // %1: the prefix
-    };
-    const Case cases[] = {
+    const WaySaid cases[] = {
         {InstallWays[0], "its record %1/etc/xdg/Caskel/Ombrel.conf stands, though nothing was copied into %1 yet: "
                          "install again, and its uninstaller then removes all of it."},
         {InstallWays[1], "What it wrote so far is recorded, but its uninstaller is not in place yet"},
     };
-    for (const Case& c : cases) {
+    for (const WaySaid& c : cases) {
         SCOPED_TRACE(c.way.name);
         UninstallSandbox sandbox;
         const QString prefix = sandbox.Path("prefix");
@@ -887,6 +919,160 @@ TEST(StoppedInstall, AnInstallStoppedOnceTheRecordIsInPlaceSaysTheRecordStands)
         EXPECT_FALSE(said.contains("nothing was installed")) << said.toStdString();
         EXPECT_TRUE(sandbox.Exists("prefix/etc/xdg/Caskel/Ombrel.conf")) << said.toStdString();
         EXPECT_EQ(ProcessesNaming(prefix).join('\n').toStdString(), "");
+    }
+}
+
+// A signal to the process a user started alone, once the record is in place: either way stops
+// every step, removes its work folders and says, where that process's own lines went, what it
+// left and the signal it got, as far as it can be known. cmake --install takes INT and TERM
+// alike and passes on neither, and a HUP ends it at once: its staged install, which it runs,
+// says "a signal". scripts/install.sh hands the signal it got to every step, so both lines
+// name it. Before, a HUP to cmake left the staged install's words unsaid (cmake, gone, passed
+// them on to nobody), and an INT or a HUP to scripts/install.sh made the staged install say
+// SIGTERM, or nothing, its words sent to a cmake that passed on nothing more; where they reached
+// a log file, the script's own line, written over them, left their last words standing alone.
+TEST(StoppedInstall, AStopOfTheStartedProcessAloneSaysWhatItLeftAndTheSignalItGot)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the recorder is held at its system calls as x86-64 numbers them";
+#endif
+    // What the staged install left, as it says it: the signal may reach it before its recorder
+    // ends or once it has gone on to the copy.
+    const char* const left[] = {
+        "its record %1/etc/xdg/Caskel/Ombrel.conf stands, though nothing was copied into %1 yet: install again, "
+        "and its uninstaller then removes all of it.",
+        "what it copied so far into %1 is recorded: install again to complete it, and its uninstaller then "
+        "removes all of it.",
+    };
+    struct Case
+    {
+        const InstallWay& way;
+        int signal;
+        const char* staged; // the staged install's line's start; its end is one of left
+        const char* own; // the script's own line, where the way is the script
+    };
+    const Case cases[] = {
+        {InstallWays[0], SIGHUP, "cmake --install: stopped by a signal, ", ""},
+        {InstallWays[0], SIGINT, "cmake --install: stopped by a signal, ", ""},
+        {InstallWays[0], SIGTERM, "cmake --install: stopped by a signal, ", ""},
+        {InstallWays[1], SIGINT, "cmake --install: stopped by SIGINT, ", "install.sh: stopped by SIGINT, "},
+        {InstallWays[1], SIGHUP, "cmake --install: stopped by SIGHUP, ", "install.sh: stopped by SIGHUP, "},
+        {InstallWays[1], SIGTERM, "cmake --install: stopped by SIGTERM, ", "install.sh: stopped by SIGTERM, "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 alone stopped by signal %2").arg(QLatin1String(c.way.name)).arg(c.signal).toStdString());
+        UninstallSandbox sandbox;
+        const QString prefix = sandbox.Path("prefix");
+        const QStringList command = c.way.command(sandbox, prefix);
+        ASSERT_FALSE(command.isEmpty());
+        QProcessEnvironment environment = InstallEnvironment();
+        environment.insert("TMPDIR", sandbox.MakeFolder("tmp"));
+
+        const QString said = InstallStoppedOnceRecorded(command, sandbox.Path(""), sandbox.Path("install.log"),
+                                                        prefix + "/etc/xdg", "Ombrel.conf", c.signal, true, environment)
+                                 .simplified();
+
+        const QRegularExpression staged(
+            QRegularExpression::escape(QLatin1String(c.staged) + "and no step of the install carries on: ") + "("
+            + QRegularExpression::escape(QLatin1String(left[0]).arg(prefix)) + "|"
+            + QRegularExpression::escape(QLatin1String(left[1]).arg(prefix)) + ")");
+        EXPECT_TRUE(said.contains(staged)) << said.toStdString();
+        if (*c.own) {
+            EXPECT_TRUE(said.contains(QLatin1String(c.own) + "and no step of the install carries on: What it wrote so "
+                                                              "far is recorded, but its uninstaller is not in place yet"))
+                << said.toStdString();
+            EXPECT_LT(said.indexOf(staged), said.indexOf(QLatin1String(c.own))) << said.toStdString();
+        }
+        EXPECT_EQ(said.count(QLatin1String(": stopped by ")), *c.own ? 2 : 1) << said.toStdString();
+        EXPECT_TRUE(sandbox.Exists("prefix/etc/xdg/Caskel/Ombrel.conf")) << said.toStdString();
+        EXPECT_EQ(QDir(sandbox.Path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString(), "");
+        EXPECT_EQ(ProcessesNaming(prefix).join('\n').toStdString(), "");
+    }
+}
+
+// A stop while a step of the staged install runs a program that ignores it (a stand-in for tar,
+// first on the PATH, that ignores INT, TERM and HUP): that program is killed before the staged
+// install says what the stop left and removes its work folders, and none of it runs on once
+// the install has ended. Before, scripts/install.sh killed every process of the install still
+// there after ten seconds at once, the staged install among them as it waited for that
+// program: the staged install said nothing, and its work folder and the staging stayed in TMPDIR.
+TEST(StoppedInstall, AStopWaitsForEveryProgramOfAStepBeforeItSaysWhatItLeft)
+{
+    UninstallSandbox sandbox;
+    const QString ready = sandbox.Path("ready");
+    const QString standIn =
+        MakeStandIn(sandbox, "tar", QStringLiteral("#!/bin/bash\ntrap '' INT TERM HUP\n: >'%1'\nexec -a \"$0\" sleep 600\n").arg(ready));
+    ASSERT_FALSE(standIn.isEmpty());
+    const WaySaid cases[] = {
+        {InstallWays[0], "cmake --install: stopped by a signal, and no step of the install carries on: nothing was "
+                         "installed into %1."},
+        {InstallWays[1], "cmake --install: stopped by SIGINT, and no step of the install carries on: nothing was "
+                         "installed into %1."},
+    };
+    for (const WaySaid& c : cases) {
+        SCOPED_TRACE(c.way.name);
+        QFile::remove(ready);
+        const QString prefix = sandbox.Path(QStringLiteral("prefix-%1").arg(&c - cases));
+        const QString temporary = sandbox.MakeFolder(QStringLiteral("tmp-%1").arg(&c - cases));
+        QProcessEnvironment environment = StandInEnvironment(sandbox);
+        environment.insert("TMPDIR", temporary);
+        QProcess install;
+        ASSERT_TRUE(StartedUntilReady(install, sandbox, c.way, prefix, environment, ready))
+            << install.readAll().toStdString();
+
+        ::kill(static_cast<pid_t>(install.processId()), SIGINT);
+        QByteArray printed;
+        while (install.state() == QProcess::Running && !printed.contains("cmake --install: stopped by")) {
+            install.waitForReadyRead(100);
+            printed += install.readAll();
+        }
+        const QStringList runningAsItSaid = ProcessesNaming(standIn);
+        install.waitForFinished(LongestRun);
+        printed += install.readAll();
+
+        const QString said = QString::fromLocal8Bit(printed).simplified();
+        EXPECT_TRUE(said.contains(QLatin1String(c.said).arg(prefix))) << said.toStdString();
+        EXPECT_EQ(runningAsItSaid.join('\n').toStdString(), "") << said.toStdString();
+        EXPECT_EQ(ProcessesNaming(standIn).join('\n').toStdString(), "");
+        EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString(),
+                  "")
+            << said.toStdString();
+    }
+}
+
+// cmake --install ended by a signal of its own, the script not (a kill of cmake alone, or a
+// Ctrl-C where the script was started to ignore INT, as a command started in the background
+// by another script is): scripts/install.sh names the signal, says what the install left, and
+// ends as cmake did. Before, it said the install "did not finish (above)", above which nothing
+// said why, and ended 1, as on a failure. A stand-in for cmake first on the PATH notes its
+// number and waits to be stopped.
+TEST(StoppedInstall, AScriptWhoseCMakeASignalEndedNamesTheSignal)
+{
+    for (const int signal : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        UninstallSandbox sandbox;
+        const QString prefix = sandbox.Path("prefix");
+        const QString ready = sandbox.Path("ready");
+        ASSERT_FALSE(MakeStandIn(sandbox, "cmake",
+                                 QStringLiteral("#!/bin/sh\necho $$ >'%1.new' && mv '%1.new' '%1'\n"
+                                                "while :; do sleep 1; done\n")
+                                     .arg(ready))
+                         .isEmpty());
+        QProcess install;
+        ASSERT_TRUE(StartedUntilReady(install, sandbox, InstallWays[1], prefix, StandInEnvironment(sandbox), ready))
+            << install.readAll().toStdString();
+        const pid_t cmake = BytesOf(ready).trimmed().toInt();
+        ASSERT_GT(cmake, 0);
+
+        ::kill(cmake, signal);
+        install.waitForFinished(LongestRun);
+
+        const QString said = QString::fromLocal8Bit(install.readAll()).simplified();
+        EXPECT_EQ(install.exitCode(), 128 + signal) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("install.sh: cmake --install was stopped by SIG%1, and no step of the "
+                                                 "install carries on: It wrote nothing.")
+                                      .arg(signal == SIGHUP ? "HUP" : "TERM")))
+            << said.toStdString();
     }
 }
 
