@@ -112,7 +112,9 @@ TEST(SystemCallsMissing, AProgramIsCopiedWholeIntoMemoryWithoutSendfile)
 // A folder bound onto another of the same device, as a user's photos may be bound into the
 // program folder: the file systems differ by their mounts alone. They are told apart whether
 // statx() tells mount ids or not (a kernel before 5.8); where nothing tells them, no place is
-// the same as another, and the reason says so.
+// the same as another, and the reason says so. /proc is hidden under an empty file system, not
+// unmounted: in a container whose /proc was mounted over the machine's, unmounting it showed
+// the one below, and the mount ids were told after all.
 TEST(SystemCallsMissing, ABoundFolderIsToldApartWithoutMountIdsInStatx)
 {
     if (::geteuid() != 0)
@@ -140,7 +142,7 @@ TEST(SystemCallsMissing, ABoundFolderIsToldApartWithoutMountIdsInStatx)
                 || ::mount(QFile::encodeName(folder.filePath("photos")).constData(), program + "/Pictures", nullptr,
                            MS_BIND, nullptr)
                        != 0
-                || (!c.proc && ::umount2("/proc", MNT_DETACH) != 0))
+                || (!c.proc && ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0))
                 return false;
             if (!c.mountIdsInStatx) {
                 SystemCalls::Statx = [](int folder, const char* path, int flags, unsigned int mask, struct statx* status) {
