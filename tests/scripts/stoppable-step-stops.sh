@@ -91,4 +91,17 @@ run_case "a step that ignores INT" ":" "$ignoring" INT 130
 # The script signals itself just before it notes the number of the step it started.
 race="set -o functrace; trap '[[ \"\$BASH_COMMAND\" != \"step_running=\\\$!\" ]] || kill -TERM \$\$' DEBUG"
 run_case "a signal between the start of a step and the noting of its number" "$race" "exec sleep 1000" "" 143
+# The step is itself such a script, whose stop takes eleven seconds to say what it left, in
+# builtins alone, with no process of its own: it was killed in its stop, ten seconds in.
+mkfifo "$scratch/never"
+cat >"$scratch/slowly-said" <<SAID
+stopped_step_said() {
+  read -rt 11 <>"$scratch/never" || true
+  echo "the inner script, stopped by SIG\$1" >&2
+}
+SAID
+run_case "a step that is itself such a script, slow to say what its stop left" ":" \
+  "exec '$scratch/steps.sh' \"source '$scratch/slowly-said'\" \"sleep 1000 & : >'$scratch/ready'; wait\"" TERM 143
+grep -qF "the inner script, stopped by SIGTERM" "$scratch/said" ||
+  fail "a step that is itself such a script was ended before it said what its stop left: $(cat "$scratch/said")"
 echo "every stopped script ended, said so and left no step running"
