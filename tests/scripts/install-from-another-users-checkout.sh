@@ -333,9 +333,12 @@ naming() {
     [[ "$line" != *"$1"* ]] || echo "$line"
   done
 }
-# Root's copy is held once it has put everything in place.
+# Root's copy is held once it has put everything in place, deaf to the stop: the staged
+# install ends it all the same, and has still removed its work folders and said what it left
+# when install.sh ends (install.sh killed it, ten seconds in, while it did).
 printf '#!%s\n%s\n' "$(command -v bash)" "'$installer' \"\$@\" || exit
 if [[ \$1 == place-staged ]]; then
+  trap '' TERM INT HUP
   touch '$notes/copying'
   until [ -e '$notes/go' ]; do sleep 0.05; done
 fi" >"$scratch/held-installer"
@@ -368,8 +371,10 @@ HOOK
   rm -rf "$place"
   # A command run in the background here ignores INT, as a terminal's Ctrl-C reaches none: the
   # install is started with it as a terminal starts it.
-  (cd "$scratch" && PATH=$path exec env --default-signal=INT "$checkout/scripts/install.sh" --prefix stopped) \
-    >"$scratch/stopped.log" 2>&1 &
+  rm -rf "$scratch/tmp"
+  mkdir -m 1777 "$scratch/tmp"
+  (cd "$scratch" && PATH=$path TMPDIR=$scratch/tmp exec env --default-signal=INT "$checkout/scripts/install.sh" \
+    --prefix stopped) >"$scratch/stopped.log" 2>&1 &
   install=$!
   until [[ -e "$notes/$reached" ]]; do
     kill -0 "$install" 2>/dev/null || fail "$step: the install ended before the step began: $(cat "$scratch/stopped.log")"
@@ -383,6 +388,8 @@ HOOK
   ((status == 128 + $(kill -l "$signal"))) ||
     fail "$step: a $signal to install.sh ended it with status $status: $(cat "$scratch/stopped.log")"
   [[ -z "$carrying_on" ]] || fail "$step: steps of the install carry on after it ended: $carrying_on"
+  left=$(find "$scratch/tmp" -mindepth 1 -maxdepth 1)
+  [[ -z "$left" ]] || fail "$step: the install left its work folders: $left: $(cat "$scratch/stopped.log")"
   # install.sh names the signal it got; root's staged install what that leaves.
   grep -qF "install.sh: stopped by SIG$signal, and no step of the install carries on" "$scratch/stopped.log" ||
     fail "$step: the install does not say that a $signal stopped it: $(cat "$scratch/stopped.log")"
