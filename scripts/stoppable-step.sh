@@ -18,23 +18,52 @@ declare -A ended_with=()
 # How many seconds a stop may take. A step that is itself such a script has half its script's
 # time: it has ended its own steps, removed its work folders and said what it left before its
 # script kills what is still there. Only this file sets it, for the steps it starts.
-stop_within=${STOPPABLE_STEP_WITHIN:-20}
-if ! [[ $stop_within =~ ^[0-9]{1,2}$ ]] || ((stop_within < 2 || stop_within > 20)); then
-  stop_within=20
+# Read as decimal: 08 is no octal number, and would end the script at its first step.
+stop_within=20
+if [[ ${STOPPABLE_STEP_WITHIN:-} =~ ^[0-9]{1,2}$ ]] && ((10#$STOPPABLE_STEP_WITHIN >= 2 && 10#$STOPPABLE_STEP_WITHIN <= 20)); then
+  stop_within=$((10#$STOPPABLE_STEP_WITHIN))
 fi
+
+# The stop reads what it needs of each process with builtins alone: a second Ctrl-C, or the
+# HUP a closed terminal sends again, reaches every program the script runs then, which would
+# die of it (the script catches these signals while it stops, and its programs do not inherit
+# that), leaving a step's children unseen and running, or ending the script at once (set -e).
+# REPLY: the numbers of the processes PID started that have not been awaited, or nothing.
+children_of() {
+  local task line
+  REPLY=""
+  for task in /proc/"$1"/task/*/children; do
+    line=""
+    { read -r -d '' line <"$task"; } 2>/dev/null || true
+    REPLY+=" $line"
+  done
+}
+# REPLY: whether PID catches (FIELD SigCgt) or ignores (SigIgn) the signal NUMBER: yes, no, or
+# nothing where PID is gone. The status is read whole, one byte a read, as one snapshot: read
+# line by line, it is made anew between the lines and one may be missed.
+signal_is() {
+  local pid=$1 field=$2 number=$3 status=""
+  REPLY=""
+  { read -r -d '' status <"/proc/$pid/status"; } 2>/dev/null || true
+  [[ "$status" =~ $'\n'$field:[[:space:]]*([0-9a-f]+) ]] || return 0
+  REPLY=no
+  if (((16#${BASH_REMATCH[1]} >> (number - 1) & 1) == 1)); then
+    REPLY=yes
+  fi
+}
 
 # Ends the process and every process it started, children before parents, each with the signal
 # NUMBER, or a TERM where it ignores that one.
 end_process_tree() {
-  local pid=$1 number=$2 child children ignored ending=15
+  local pid=$1 number=$2 child ending=15
   kill -STOP "$pid" 2>/dev/null || return 0
   ended_tree+=("$pid")
-  children=$(cat /proc/"$pid"/task/*/children 2>/dev/null || true)
-  for child in $children; do
+  children_of "$pid"
+  for child in $REPLY; do
     end_process_tree "$child" "$number"
   done
-  ignored=$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/"$pid"/status 2>/dev/null || true)
-  if [[ -n "$ignored" ]] && (((16#$ignored >> (number - 1) & 1) == 0)); then
+  signal_is "$pid" SigIgn "$number"
+  if [[ $REPLY == no ]]; then
     ending=$number
   fi
   ended_with[$pid]=$ending
@@ -53,7 +82,7 @@ end_process_tree() {
 # it were killed between two of its commands. The script never waits for a step itself, which
 # could run on for as long as it likes.
 await_ended_tree() {
-  local pid stat state caught waiting killed=no started=$SECONDS
+  local pid stat state waiting killed=no started=$SECONDS
   while ((SECONDS - started <= stop_within)); do
     waiting=()
     for pid in "${ended_tree[@]}"; do
@@ -64,11 +93,10 @@ await_ended_tree() {
     ((${#waiting[@]} > 0)) || return 0
     if [[ $killed == no ]] && ((2 * (SECONDS - started) >= stop_within)); then
       for pid in "${waiting[@]}"; do
-        caught=$(sed -n 's/^SigCgt:[[:space:]]*//p' /proc/"$pid"/status 2>/dev/null || true)
-        if [[ -n "$caught" ]] && (((16#$caught >> (ended_with[$pid] - 1) & 1) == 1)); then
-          continue
-        fi
-        if [[ -z "$(cat /proc/"$pid"/task/*/children 2>/dev/null || true)" ]]; then
+        signal_is "$pid" SigCgt "${ended_with[$pid]}"
+        [[ $REPLY != yes ]] || continue
+        children_of "$pid"
+        if [[ -z "${REPLY// /}" ]]; then
           kill -KILL "$pid" 2>/dev/null || true
         fi
       done
@@ -77,7 +105,8 @@ await_ended_tree() {
       kill -KILL "${waiting[@]}" 2>/dev/null || true
       killed=yes
     fi
-    sleep 0.05
+    # A second Ctrl-C kills the sleep: the wait goes on.
+    sleep 0.05 || true
   done
 }
 
@@ -92,8 +121,33 @@ step_stopped() {
   done
   await_ended_tree
   wait 2>/dev/null || true
-  stopped_step_said "$signal"
+  # Said deaf to a second Ctrl-C, which would kill the programs that find the words, and the
+  # script still catches it: the words' programs are its own processes while they run.
+  (
+    trap '' INT TERM HUP
+    stopped_step_said "$signal"
+  )
+  exit_deaf_to_stops
   exit $((128 + number))
+}
+
+# Runs the script's EXIT trap deaf to a second Ctrl-C as well, which would kill the programs
+# that remove its work folders: in a process of its own, which takes the trap over and ends.
+# The trap is handed over through a pipe the script holds itself, as a command substitution
+# would be a process that a second Ctrl-C kills, and the trap lost with it.
+exit_deaf_to_stops() {
+  local pipe exit_trap=""
+  exec {pipe}<> <(:)
+  { trap -p EXIT && printf '\0'; } >&"$pipe"
+  read -r -d '' exit_trap <&"$pipe" || true
+  exec {pipe}>&-
+  [[ -n "$exit_trap" ]] || return 0
+  trap - EXIT
+  # The script ends with the signal's status whatever its trap's last command says.
+  (
+    trap '' INT TERM HUP
+    eval "$exit_trap"
+  ) || true
 }
 trap 'step_stopped INT 2' INT
 trap 'step_stopped TERM 15' TERM

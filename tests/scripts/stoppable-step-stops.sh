@@ -4,7 +4,8 @@
 # whatever the step does with it, with 128 plus the signal's number and the line that says what
 # stopped it, and leaves no process of the step running: a step that ignores TERM (and every
 # process it starts, which inherit that) is killed; a signal that comes between the start of a
-# step and the script's noting of its number ends that step too. Each script runs in a session
+# step and the script's noting of its number ends that step too; a second Ctrl-C while it stops
+# cuts neither the stop, nor its words, nor its EXIT trap short. Each script runs in a session
 # of its own, so that what it leaves is every process still in that session.
 source "$(dirname "$0")/fail-loudly.sh"
 source=$(cd "$1" && pwd)
@@ -49,7 +50,7 @@ session_processes() {
 # A script that is not over after a minute is killed, and so is what it left.
 run_case() {
   local name=$1 prepare=$2 step=$3 signal=$4 expected_status=$5 sid stat status began left
-  rm -f "$scratch/ready"
+  rm -rf "$scratch/ready" "$scratch/stopping" "$scratch/pressed-again"
   STOPPABLE_STEP="$source/scripts/stoppable-step.sh" setsid env --default-signal=INT \
     "$scratch/steps.sh" "$prepare" "$step" 2>"$scratch/said" &
   sid=$!
@@ -84,13 +85,60 @@ run_case() {
     fail "$name: the script did not say what stopped it: $(cat "$scratch/said")"
 }
 
+# A second Ctrl-C: once the file stopping is there, the first of the programs below that the
+# script runs sends INT to the whole process group, as a terminal does, before it does its
+# work; the stop must neither die of it, nor leave the step, nor lose its words.
+mkdir "$scratch/again"
+cat >"$scratch/again/pressing-again" <<AGAIN
+#!/usr/bin/env bash
+if [[ -e '$scratch/stopping' ]] && mkdir '$scratch/pressed-again' 2>/dev/null; then
+  kill -INT 0
+fi
+exec "/bin/\$(basename "\$0")" "\$@"
+AGAIN
+chmod +x "$scratch/again/pressing-again"
+for program in cat rm sed sleep; do
+  ln -s pressing-again "$scratch/again/$program"
+done
+echo "its words" >"$scratch/words"
+
 # The step, and every process it starts, ignore TERM, INT and HUP.
 ignoring="trap '' TERM INT HUP; sleep 1000 & : >'$scratch/ready'; wait"
 run_case "a step that ignores TERM" ":" "$ignoring" TERM 143
 run_case "a step that ignores INT" ":" "$ignoring" INT 130
+# Name; when the second Ctrl-C comes (the script's prepared part); what the script must say.
+second_ctrl_c_cases=(
+  "while the stop ends its step"
+  "trap ': >\"$scratch/stopping\"; step_stopped INT 2' INT"
+  "stopped by SIGINT"
+  "while the stopped script says what its stop left"
+  "stopped_step_said() { : >'$scratch/stopping'; echo \"stopped by SIG\$1: \$(cat '$scratch/words')\" >&2; }"
+  "stopped by SIGINT: its words"
+  "while the stopped script removes its work folder"
+  "mkdir '$scratch/work'; trap \"rm -rf -- '$scratch/work'\" EXIT
+   stopped_step_said() { echo \"stopped by SIG\$1\" >&2; : >'$scratch/stopping'; }"
+  "stopped by SIGINT"
+)
+for ((i = 0; i < ${#second_ctrl_c_cases[@]}; i += 3)); do
+  name="a second Ctrl-C ${second_ctrl_c_cases[i]}"
+  run_case "$name" "PATH='$scratch/again':\$PATH; ${second_ctrl_c_cases[i + 1]}" "$ignoring" INT 130
+  [[ -e "$scratch/pressed-again" ]] || fail "$name: it never came"
+  grep -qF "${second_ctrl_c_cases[i + 2]}" "$scratch/said" ||
+    fail "$name: the script does not say '${second_ctrl_c_cases[i + 2]}': $(cat "$scratch/said")"
+  [[ ! -e "$scratch/work" ]] || fail "$name: the script left its work folder: $(cat "$scratch/said")"
+done
 # The script signals itself just before it notes the number of the step it started.
 race="set -o functrace; trap '[[ \"\$BASH_COMMAND\" != \"step_running=\\\$!\" ]] || kill -TERM \$\$' DEBUG"
 run_case "a signal between the start of a step and the noting of its number" "$race" "exec sleep 1000" "" 143
+# The time a stop may take, as a script's environment may give it, in any form: the step runs,
+# and the script goes on after it (08 and 09 are no octal numbers).
+for within in 08 09 5 20 1 21 "" x 100; do
+  status=0
+  STOPPABLE_STEP="$source/scripts/stoppable-step.sh" STOPPABLE_STEP_WITHIN=$within "$scratch/steps.sh" ":" \
+    "echo the step ran" >"$scratch/out" 2>"$scratch/said" || status=$?
+  [[ $status -eq 0 && "$(cat "$scratch/out")" == "the step ran"$'\n'"the step finished" ]] ||
+    fail "with STOPPABLE_STEP_WITHIN='$within' the script ended with $status: $(cat "$scratch/out" "$scratch/said")"
+done
 # The step is itself such a script, whose stop takes eleven seconds to say what it left, in
 # builtins alone, with no process of its own: it was killed in its stop, ten seconds in.
 mkfifo "$scratch/never"
