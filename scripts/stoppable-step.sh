@@ -15,12 +15,17 @@ step_running=""
 # The processes a stop ended, awaited before the script ends, each with the signal it was sent.
 ended_tree=()
 declare -A ended_with=()
+# And each one's start, in clock ticks since boot: a process the stop ended may be reaped while
+# the stop still waits for others, and its number taken by a new process, maybe another user's,
+# which the stop must neither wait for nor kill.
+declare -A ended_start=()
 # How many seconds a stop may take. A step that is itself such a script has half its script's
 # time: it has ended its own steps, removed its work folders and said what it left before its
 # script kills what is still there. Only this file sets it, for the steps it starts.
-# Read as decimal: 08 is no octal number, and would end the script at its first step.
+# Read as decimal: 08 is no octal number, and would end the script at its first step. A second
+# is the least: half of 2 or 3 is 1, and a step that took 20 instead would outlive its script.
 stop_within=20
-if [[ ${STOPPABLE_STEP_WITHIN:-} =~ ^[0-9]{1,2}$ ]] && ((10#$STOPPABLE_STEP_WITHIN >= 2 && 10#$STOPPABLE_STEP_WITHIN <= 20)); then
+if [[ ${STOPPABLE_STEP_WITHIN:-} =~ ^[0-9]{1,2}$ ]] && ((10#$STOPPABLE_STEP_WITHIN >= 1 && 10#$STOPPABLE_STEP_WITHIN <= 20)); then
   stop_within=$((10#$STOPPABLE_STEP_WITHIN))
 fi
 
@@ -52,12 +57,28 @@ signal_is() {
   fi
 }
 
+# REPLY: when PID started (the 22nd field of its stat), and pid_state its state, both empty where
+# PID is gone.
+started_at() {
+  local stat="" fields
+  REPLY="" pid_state=""
+  { read -r stat </proc/"$1"/stat; } 2>/dev/null || return 0
+  read -r -a fields <<<"${stat##*) }"
+  pid_state=${fields[0]} REPLY=${fields[19]}
+}
+
 # Ends the process and every process it started, children before parents, each with the signal
 # NUMBER, or a TERM where it ignores that one.
 end_process_tree() {
   local pid=$1 number=$2 child ending=15
+  # Once only: the step is both the one running and a job, and a second walk would signal what
+  # a step that is itself such a script runs to stop, its removal of its work folders among it.
+  [[ -z "${ended_start[$pid]:-}" ]] || return 0
   kill -STOP "$pid" 2>/dev/null || return 0
   ended_tree+=("$pid")
+  # Held stopped, its parent too: it cannot be reaped while its start is read.
+  started_at "$pid"
+  ended_start[$pid]=$REPLY
   children_of "$pid"
   for child in $REPLY; do
     end_process_tree "$child" "$number"
@@ -82,13 +103,12 @@ end_process_tree() {
 # it were killed between two of its commands. The script never waits for a step itself, which
 # could run on for as long as it likes.
 await_ended_tree() {
-  local pid stat state waiting killed=no started=$SECONDS
+  local pid waiting killed=no started=$SECONDS
   while ((SECONDS - started <= stop_within)); do
     waiting=()
     for pid in "${ended_tree[@]}"; do
-      { read -r stat </proc/"$pid"/stat; } 2>/dev/null || continue
-      state=${stat##*) }
-      [[ "${state%% *}" == Z ]] || waiting+=("$pid")
+      started_at "$pid"
+      [[ -z "$REPLY" || "$REPLY" != "${ended_start[$pid]}" || "$pid_state" == Z ]] || waiting+=("$pid")
     done
     ((${#waiting[@]} > 0)) || return 0
     if [[ $killed == no ]] && ((2 * (SECONDS - started) >= stop_within)); then
@@ -138,6 +158,8 @@ step_stopped() {
 exit_deaf_to_stops() {
   local pipe exit_trap=""
   exec {pipe}<> <(:)
+  # The pipe's own process, awaited: it would outlive the script for a moment, naming it.
+  wait "$!" 2>/dev/null || true
   { trap -p EXIT && printf '\0'; } >&"$pipe"
   read -r -d '' exit_trap <&"$pipe" || true
   exec {pipe}>&-
@@ -155,7 +177,7 @@ trap 'step_stopped HUP 1' HUP
 
 stoppable_step() {
   # Standard input stays the script's (a background step's would be /dev/null): sudo may ask.
-  STOPPABLE_STEP_WITHIN=$((stop_within / 2)) "$@" <&0 &
+  STOPPABLE_STEP_WITHIN=$((stop_within > 1 ? stop_within / 2 : 1)) "$@" <&0 &
   step_running=$!
   local status=0
   wait "$step_running" || status=$?

@@ -130,15 +130,31 @@ done
 # The script signals itself just before it notes the number of the step it started.
 race="set -o functrace; trap '[[ \"\$BASH_COMMAND\" != \"step_running=\\\$!\" ]] || kill -TERM \$\$' DEBUG"
 run_case "a signal between the start of a step and the noting of its number" "$race" "exec sleep 1000" "" 143
-# The time a stop may take, as a script's environment may give it, in any form: the step runs,
-# and the script goes on after it (08 and 09 are no octal numbers).
-for within in 08 09 5 20 1 21 "" x 100; do
+# The time a stop may take, as a script's environment may give it, in any form, and the time
+# that leaves a step that is itself such a script: half the script's, never more (a step of a
+# script with 2 or 3 seconds took 20, outliving it), and the script goes on after the step (08
+# and 09 are no octal numbers: the script ended at its step).
+while IFS=: read -r within nested; do
   status=0
   STOPPABLE_STEP="$source/scripts/stoppable-step.sh" STOPPABLE_STEP_WITHIN=$within "$scratch/steps.sh" ":" \
-    "echo the step ran" >"$scratch/out" 2>"$scratch/said" || status=$?
-  [[ $status -eq 0 && "$(cat "$scratch/out")" == "the step ran"$'\n'"the step finished" ]] ||
-    fail "with STOPPABLE_STEP_WITHIN='$within' the script ended with $status: $(cat "$scratch/out" "$scratch/said")"
-done
+    "source \"\$STOPPABLE_STEP\"; echo \"the step may stop within \$stop_within\"" >"$scratch/out" 2>"$scratch/said" ||
+    status=$?
+  [[ $status -eq 0 && "$(cat "$scratch/out")" == "the step may stop within $nested"$'\n'"the step finished" ]] ||
+    fail "with STOPPABLE_STEP_WITHIN='$within' the script ended with $status, its step expecting $nested: \
+$(cat "$scratch/out" "$scratch/said")"
+done <<'TIMES'
+08:4
+09:4
+5:2
+20:10
+1:1
+2:1
+3:1
+21:10
+:10
+x:10
+100:10
+TIMES
 # The step is itself such a script, whose stop takes eleven seconds to say what it left, in
 # builtins alone, with no process of its own: it was killed in its stop, ten seconds in.
 mkfifo "$scratch/never"
@@ -152,4 +168,55 @@ run_case "a step that is itself such a script, slow to say what its stop left" "
   "exec '$scratch/steps.sh' \"source '$scratch/slowly-said'\" \"sleep 1000 & : >'$scratch/ready'; wait\"" TERM 143
 grep -qF "the inner script, stopped by SIGTERM" "$scratch/said" ||
   fail "a step that is itself such a script was ended before it said what its stop left: $(cat "$scratch/said")"
+# A process the stop ended is reaped while the stop still waits for its step, which catches
+# TERM, awaits it (its first wait ends with the trap) and stays; another user's process then
+# takes its number (set through ns_last_pid, which
+# only root may): the stop killed it, taking it for the ended one.
+if [[ $(id -u) != 0 ]]; then
+  echo "skipped: a number taken again by another user's process (only root may set the next number)"
+else
+  cat >"$scratch/reused.sh" <<SCRIPT
+#!/usr/bin/env bash
+set -euo pipefail
+source "$source/scripts/stoppable-step.sh"
+stopped_step_said() { echo "stopped by SIG\$1" >&2; }
+stoppable_step bash -c 'trap "" INT HUP; trap ": " TERM; sleep 1000 & echo \$! >"$scratch/child"; : >"$scratch/ready"
+  wait || wait; while :; do read -rt 1 <>"$scratch/never" || true; done'
+SCRIPT
+  chmod +x "$scratch/reused.sh"
+  rm -f "$scratch/ready"
+  STOPPABLE_STEP_WITHIN=8 setsid "$scratch/reused.sh" 2>"$scratch/said" &
+  script=$!
+  until [[ -e "$scratch/ready" ]]; do sleep 0.05; done
+  child=$(cat "$scratch/child")
+  kill -TERM "$script"
+  while [[ -e /proc/$child ]]; do sleep 0.01; done
+  # Others may take the number first: a few tries, each told where it went.
+  victim="" tries=""
+  for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    echo $((child - 1)) >/proc/sys/kernel/ns_last_pid
+    setsid setpriv --reuid=nobody --regid=nogroup --clear-groups sleep 60 &
+    placed=$!
+    if [[ $placed == "$child" ]]; then
+      victim=$child
+      break
+    fi
+    tries+=" $placed"
+    kill -KILL "$placed" 2>/dev/null || true
+    { wait "$placed"; } 2>/dev/null || true
+  done
+  status=0
+  wait "$script" || status=$?
+  if [[ -z "$victim" ]]; then
+    echo "skipped: a number taken again by another user's process (other processes took $child first:$tries)"
+  else
+    # The test's own child: killed, it stays a zombie until awaited.
+    alive=no
+    { read -r stat </proc/"$victim"/stat; } 2>/dev/null && stat=${stat##*) } && [[ "${stat%% *}" != Z ]] && alive=yes
+    kill -KILL "$victim" 2>/dev/null || true
+    { wait "$victim"; } 2>/dev/null || true
+    [[ $alive == yes ]] || fail "a stop killed another user's process that took the number of a process it had ended"
+    [[ $status -eq 143 ]] || fail "a stop whose ended process's number was taken again ended with $status: $(cat "$scratch/said")"
+  fi
+fi
 echo "every stopped script ended, said so and left no step running"
