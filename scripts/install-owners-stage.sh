@@ -100,10 +100,12 @@ cleanup() {
     kill "$watcher" 2>/dev/null || true
     wait "$watcher" 2>/dev/null || true
   fi
-  if [[ -n "$owners_stage" ]]; then
-    "${as_owner[@]}" rm -rf -- "$owners_stage" || true
-  fi
   rm -rf -- "$work"
+  # The owner's removal of their staging is theirs to hold (a stopped rm holds runuser with
+  # it): root's own folder goes first, and root waits a few seconds for theirs at most.
+  if [[ -n "$owners_stage" ]] && ! timeout --kill-after=1 5 "${as_owner[@]}" rm -rf -- "$owners_stage"; then
+    echo "$program: the staging folder $owners_stage could not be removed as $owner: remove it as $owner." >&2
+  fi
 }
 trap cleanup EXIT
 mkdir "$work/tree" "$work/tools"

@@ -343,9 +343,18 @@ if [[ \$1 == place-staged ]]; then
   until [ -e '$notes/go' ]; do sleep 0.05; done
 fi" >"$scratch/held-installer"
 chmod 755 "$scratch/held-installer"
-while IFS='|' read -r step reached signal; do
+# The owner may hold their own removal of their staging (a stopped rm holds root's runuser with
+# it): root removes its own work folder first, and waits for the owner's a few seconds at most.
+mkdir "$scratch/stalling"
+printf '#!%s\n%s\n' "$(command -v bash)" "if [[ \$(id -u) != 0 && \" \$* \" == *' $scratch/tmp/'* ]]; then
+  kill -STOP \$\$
+fi
+exec $(command -v rm) \"\$@\"" >"$scratch/stalling/rm"
+chmod 755 "$scratch/stalling" "$scratch/stalling/rm"
+while IFS='|' read -r step reached signal stall; do
   rm -f "$notes/$reached" "$notes/go" "$notes/recorder"
   path=$PATH
+  [[ -z "$stall" ]] || path=$scratch/stalling:$PATH
   if [[ $reached == copying ]]; then
     # Built once, then left as it is: the build copies the installer anew.
     "${as_owner[@]}" "$checkout/scripts/build.sh"
@@ -388,8 +397,17 @@ HOOK
   ((status == 128 + $(kill -l "$signal"))) ||
     fail "$step: a $signal to install.sh ended it with status $status: $(cat "$scratch/stopped.log")"
   [[ -z "$carrying_on" ]] || fail "$step: steps of the install carry on after it ended: $carrying_on"
-  left=$(find "$scratch/tmp" -mindepth 1 -maxdepth 1)
+  left=$(find "$scratch/tmp" -mindepth 1 -maxdepth 1 ! -user 65534)
   [[ -z "$left" ]] || fail "$step: the install left its work folders: $left: $(cat "$scratch/stopped.log")"
+  left=$(find "$scratch/tmp" -mindepth 1 -maxdepth 1 -user 65534)
+  if [[ -n "$stall" ]]; then
+    [[ -n "$left" ]] && grep -qF "the staging folder $left could not be removed as" "$scratch/stopped.log" ||
+      fail "$step: the staging folder the owner kept ($left) is not named: $(cat "$scratch/stopped.log")"
+    carrying_on=$(naming "$scratch/tmp")
+    [[ -z "$carrying_on" ]] || fail "$step: the owner's held removal outlived the install: $carrying_on"
+  else
+    [[ -z "$left" ]] || fail "$step: the install left the owner's staging folder: $left: $(cat "$scratch/stopped.log")"
+  fi
   # install.sh names the signal it got; root's staged install what that leaves.
   grep -qF "install.sh: stopped by SIG$signal, and no step of the install carries on" "$scratch/stopped.log" ||
     fail "$step: the install does not say that a $signal stopped it: $(cat "$scratch/stopped.log")"
@@ -424,6 +442,7 @@ root's recording|recording|TERM
 root's recording|recording|INT
 root's copy|copying|TERM
 root's copy|copying|INT
+root's copy, the owner holding their removal of the staging|copying|TERM|stall
 STEPS
 
 # A full disk stops root's copy halfway: the record was written before it (what the copy wrote is
