@@ -198,6 +198,38 @@ TEST(ShownPhotoMemory, APhotoThatCanBeViewedButNotSavedHereIsToldAsItOpens)
     }
 }
 
+// Weighing the save of the photo shown, once the preview has rendered a new setting, only
+// asks: the preview's reduced levels count as room, as they give way to the save itself,
+// and stay. Each weighing that found the room short had them given back, to be built again
+// for every setting the user tried while only looking.
+TEST(ShownPhotoMemory, WeighingTheSaveLeavesThePreviewsLevelsInPlace)
+{
+    ShownPhoto shown;
+    ASSERT_TRUE(shown.Open(false));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&shown] {
+            const ImagePyramid& pyramid = shown.host.Pyramid();
+            return !pyramid.levels.empty() && pyramid.currentLevel == int(pyramid.levels.size());
+        },
+        60000));
+    const ImagePyramid& pyramid = shown.host.Pyramid();
+    ASSERT_GT(pyramid.levels.size(), 1u);
+    ASSERT_EQ(shown.host.GetCurrentImageSaveNote(), QString());
+    // Room for the window's pictures, not for a save beside them.
+    const RoomForTest room(PictureBytes);
+
+    bool changed = false;
+    shown.host.WeighCurrentImageSave([&changed] { changed = true; });
+    WaitForWorksOnThreads();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(shown.host.GetCurrentImageSaveNote().startsWith("'" + shown.path + "' can be viewed"))
+        << shown.host.GetCurrentImageSaveNote().toStdString();
+    EXPECT_FALSE(pyramid.LevelsGivenBack());
+    for (std::size_t level = 0; level < pyramid.levels.size(); ++level)
+        EXPECT_TRUE(pyramid.levels[level]) << "level " << level << " was given back";
+}
+
 // What the window keeps for the photo it shows gives way to a save that would not fit
 // beside it, and the photo comes back once the save has ended: the window's picture of the
 // photo counted against the limit as the save was judged, and a photo the window had opened
