@@ -68,6 +68,17 @@ struct ShownPhoto
         return host.SetCurrentImage(id, true);
     }
 
+    // Waits until the photo's preview pyramid is complete; false where it never was.
+    bool WaitForPyramid()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                const ImagePyramid& pyramid = host.Pyramid();
+                return !pyramid.levels.empty() && pyramid.currentLevel == int(pyramid.levels.size());
+            },
+            60000);
+    }
+
     StandaloneHostAdapter host{[] { return QByteArray(); }};
     FilterBridgeSandbox sandbox{OmbrelFilterType, &host};
     QString path;
@@ -206,12 +217,7 @@ TEST(ShownPhotoMemory, WeighingTheSaveLeavesThePreviewsLevelsInPlace)
 {
     ShownPhoto shown;
     ASSERT_TRUE(shown.Open(false));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&shown] {
-            const ImagePyramid& pyramid = shown.host.Pyramid();
-            return !pyramid.levels.empty() && pyramid.currentLevel == int(pyramid.levels.size());
-        },
-        60000));
+    ASSERT_TRUE(shown.WaitForPyramid());
     const ImagePyramid& pyramid = shown.host.Pyramid();
     ASSERT_GT(pyramid.levels.size(), 1u);
     ASSERT_EQ(shown.host.GetCurrentImageSaveNote(), QString());
@@ -312,12 +318,7 @@ TEST(ShownPhotoMemory, ThePreviewDrawsFromWhatIsLeftWhileThePhotoIsLent)
                      + (givesWay ? ", the pictures give way" : ", the pictures stay"));
         ShownPhoto shown(sixteenBit);
         ASSERT_TRUE(shown.Open(true));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&shown] {
-                const ImagePyramid& pyramid = shown.host.Pyramid();
-                return !pyramid.levels.empty() && pyramid.currentLevel == int(pyramid.levels.size());
-            },
-            60000));
+        ASSERT_TRUE(shown.WaitForPyramid());
         const boost::weak_ptr<BVImageBuffer> photo = shown.host.CurrentPhotoPixels(shown.id);
         const boost::weak_ptr<Image<unsigned char>> eightBit = shown.host.Pyramid().levels.at(0);
         ASSERT_FALSE(photo.expired());
@@ -347,12 +348,7 @@ TEST(ShownPhotoMemory, ThePreviewDrawsFromWhatIsLeftWhileThePhotoIsLent)
         EXPECT_EQ(shown.host.CurrentPhotoPixels(shown.id) == photo.lock(), !givesWay);
         EXPECT_EQ(shown.host.CurrentPhotoPixels(shown.id)->bounds, bounds);
         EXPECT_EQ(shown.host.GetBytesPerChannel(), depth);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&shown] {
-                const ImagePyramid& pyramid = shown.host.Pyramid();
-                return !pyramid.levels.empty() && pyramid.currentLevel == int(pyramid.levels.size());
-            },
-            60000));
+        ASSERT_TRUE(shown.WaitForPyramid());
         ASSERT_TRUE(shown.host.Pyramid().levels.at(0));
         EXPECT_EQ(shown.host.Pyramid().levels.at(0)->Bounds(), bounds);
         EXPECT_TRUE(shown.sandbox.dialogs.warnings.isEmpty());
