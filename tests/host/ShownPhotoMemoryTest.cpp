@@ -236,6 +236,50 @@ TEST(ShownPhotoMemory, WeighingTheSaveLeavesThePreviewsLevelsInPlace)
         EXPECT_TRUE(pyramid.levels[level]) << "level " << level << " was given back";
 }
 
+// The word after a new setting stands exactly where the save would not fit: its need and
+// what the preview's work adds beside it, against the room, the window's pictures of the
+// photo and what is kept for reuse (all of which give way to the save), each counted once.
+TEST(ShownPhotoMemory, TheWordStandsWhereTheSaveBesideThePreviewNoLongerFits)
+{
+    const struct
+    {
+        const char* name;
+        std::uint64_t less;
+        bool told;
+    } cases[] = {
+        {"room exactly for the save beside the preview's work", 0, false},
+        {"a byte less", 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownPhoto shown;
+        ASSERT_TRUE(shown.Open(false));
+        ASSERT_TRUE(shown.WaitForPyramid());
+        WaitForWorksOnThreads();
+        const PhotoWorkNeed::Photo photo{PhotoWidth, PhotoHeight, 1, 0};
+        const boost::shared_ptr<Filter>& filter = shown.sandbox.Bridge().filter;
+        const MemoryNeed save = RenderWorkNeed::ForBatch(filter, shown.sandbox.Current(), 0)(photo);
+        const MemoryNeed beside =
+            RenderWorkNeed::BesideWindow(filter, shown.sandbox.Current(), StandaloneHostAdapter::PreviewEdge())(photo);
+        const boost::shared_ptr<BVImageBuffer> pixels = shown.host.CurrentPhotoPixels(shown.id);
+        ASSERT_TRUE(pixels);
+        const std::uint64_t lent = std::uint64_t(pixels->rowBytes) * std::uint64_t(pixels->bounds.Height());
+        const std::uint64_t kept = KeptMemory::Keeping().mapped;
+        // The test's room counts both kinds alike: the larger, the address space, decides.
+        ASSERT_GE(save.mapped + beside.mapped, save.resident + beside.resident);
+        ASSERT_GT(save.mapped + beside.mapped, lent + kept + c.less);
+        const RoomForTest room(save.mapped + beside.mapped - lent - kept - c.less);
+
+        bool changed = false;
+        shown.host.WeighCurrentImageSave([&changed] { changed = true; });
+        WaitForWorksOnThreads();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(changed, c.told);
+        EXPECT_EQ(shown.host.GetCurrentImageSaveNote().startsWith("'" + shown.path + "' can be viewed"), c.told)
+            << shown.host.GetCurrentImageSaveNote().toStdString();
+    }
+}
+
 // What the window keeps for the photo it shows gives way to a save that would not fit
 // beside it, and the photo comes back once the save has ended: the window's picture of the
 // photo counted against the limit as the save was judged, and a photo the window had opened
