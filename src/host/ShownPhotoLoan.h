@@ -30,9 +30,12 @@ public:
 
 private:
     void GiveBack();
+    // What GiveBack would let go of now: the photo, and its 8-bit copy where it is one (at
+    // 8 bits that is a view of the photo).
+    MemoryNeed Lent() const;
 
     mutable std::mutex lock;
     Pictures lent;
     // Last: no give-back is asked of an object half made or half destroyed.
-    KeptMemory::Registration keeper{[this] { GiveBack(); }};
+    KeptMemory::Registration keeper{[this] { GiveBack(); }, [this] { return Lent(); }};
 };

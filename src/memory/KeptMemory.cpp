@@ -1,6 +1,7 @@
 #include "memory/KeptMemory.h"
 
 #include <algorithm>
+#include <limits>
 #include <malloc.h>
 #include <mutex>
 #include <utility>
@@ -23,7 +24,8 @@ Keepers& Registered()
 
 } // namespace
 
-KeptMemory::Registration::Registration(std::function<void()> giveBack) : giveBack(std::move(giveBack))
+KeptMemory::Registration::Registration(std::function<void()> giveBack, std::function<MemoryNeed()> keeping)
+    : giveBack(std::move(giveBack)), keeping(std::move(keeping))
 {
     Keepers& keepers = Registered();
     const std::lock_guard<std::mutex> guard(keepers.lock);
@@ -52,4 +54,24 @@ void KeptMemory::GiveBack()
     }
     // The allocator keeps the free pages of its arenas for the next allocation.
     malloc_trim(0);
+}
+
+MemoryNeed KeptMemory::Keeping()
+{
+    Keepers& keepers = Registered();
+    const std::lock_guard<std::mutex> guard(keepers.lock);
+    // Each keeper tells only what it holds itself: what one would let go of into another's
+    // keeping is counted once, by the one that holds it now.
+    MemoryNeed kept;
+    const auto add = [](std::uint64_t bytes, std::uint64_t more) {
+        return bytes + std::min(more, std::numeric_limits<std::uint64_t>::max() - bytes);
+    };
+    for (const Registration* keeper : keepers.registered) {
+        if (!keeper->keeping)
+            continue;
+        const MemoryNeed held = keeper->keeping();
+        kept.mapped = add(kept.mapped, held.mapped);
+        kept.resident = add(kept.resident, held.resident);
+    }
+    return kept;
 }

@@ -101,6 +101,12 @@ std::size_t MappedBlockCache::CachedBytes()
     return cachedBytes;
 }
 
+MemoryNeed MappedBlockCache::Kept()
+{
+    const std::uint64_t bytes = CachedBytes();
+    return MemoryNeed{bytes, bytes};
+}
+
 void MappedBlockCache::BeginSession()
 {
     const std::lock_guard<std::mutex> guard(lock);

@@ -23,7 +23,7 @@ public:
 
     // Kept blocks hold at most cachedBytesLimit bytes in all.
     explicit MappedBlockCache(std::size_t cachedBytesLimit)
-        : cachedBytesLimit(cachedBytesLimit), keeper([this] { GiveBackKept(); })
+        : cachedBytesLimit(cachedBytesLimit), keeper([this] { GiveBackKept(); }, [this] { return Kept(); })
     {
     }
     MappedBlockCache(const MappedBlockCache&) = delete;
@@ -51,6 +51,8 @@ public:
     // Gives every kept block back to the system now, the session going on: where the
     // system has no room for a fresh block, the kept ones may be what takes it.
     void GiveBackKept();
+    // What GiveBackKept would unmap now.
+    MemoryNeed Kept();
 
     // Sessions nest and may overlap across threads; the last one to end gives every kept
     // block back to the system.

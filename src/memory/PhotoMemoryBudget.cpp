@@ -237,19 +237,18 @@ void PhotoMemoryBudget::SetRoomQuery(RoomQuery query)
 
 PhotoMemoryBudget::Room PhotoMemoryBudget::RoomFor(const MemoryNeed& need, const MemoryNeed& givesWay)
 {
-    const auto credited = [&givesWay](Room room) {
-        const auto add = [](std::uint64_t bytes, std::uint64_t more) {
-            return bytes + std::min(more, std::numeric_limits<std::uint64_t>::max() - bytes);
+    const auto credited = [](Room room, const MemoryNeed& more) {
+        const auto add = [](std::uint64_t bytes, std::uint64_t added) {
+            return bytes + std::min(added, std::numeric_limits<std::uint64_t>::max() - bytes);
         };
-        room.mapped.bytes = add(room.mapped.bytes, givesWay.mapped);
-        room.resident.bytes = add(room.resident.bytes, givesWay.resident);
+        room.mapped.bytes = add(room.mapped.bytes, more.mapped);
+        room.resident.bytes = add(room.resident.bytes, more.resident);
         return room;
     };
-    const Room now = credited(RoomNow());
+    const Room now = credited(RoomNow(), givesWay);
     if (!Shortfall(need, now))
         return now;
-    KeptMemory::GiveBack();
-    return credited(RoomNow());
+    return credited(now, KeptMemory::Keeping());
 }
 
 std::optional<PhotoMemoryBudget::Availability> PhotoMemoryBudget::Shortfall(const MemoryNeed& need, const Room& room)

@@ -57,10 +57,12 @@ public:
     // control group say, which one answer for both kinds cannot stand for.
     using RoomQuery = Room (*)();
     static void SetRoomQuery(RoomQuery query);
-    // The room once the memory kept for reuse has been given back, where need does not fit
-    // now: blocks a decoder or the pixel pool keeps between photos count against a limit
-    // like memory in use, and would refuse a photo that fits. givesWay, what the asker lets
-    // go of before the work runs, counts as room.
+    // The room the work would find, where need does not fit now: what is kept for reuse
+    // (blocks a decoder or the pixel pool keeps between photos, the preview's reduced
+    // levels) counts against a limit like memory in use until it gives way, which it does
+    // for the work itself, so it counts as room; givesWay, what the asker lets go of before
+    // the work runs, too. Only asks: nothing kept is given back, which a weighing made while
+    // the user merely looks would otherwise throw away to build again.
     static Room RoomFor(const MemoryNeed& need, const MemoryNeed& givesWay = {});
     // Where need does not fit room: the room of the first kind it does not fit, and what
     // bounds that; nothing where it fits both.
@@ -81,8 +83,8 @@ public:
         Thumbnail,
     };
 
-    // An empty text when need fits the room in both kinds (after what is kept for reuse has
-    // given way); otherwise the sentence that refuses the photo, naming its size, what it
+    // An empty text when need fits the room in both kinds (RoomFor: what is kept for reuse
+    // counted as room, and left kept); otherwise the sentence that refuses the photo, naming its size, what it
     // would need in the kind that does not fit and what limits it. The work's need is told
     // by whoever knows the work (PhotoWorkNeed).
     static QString Refusal(int width, int height, const MemoryNeed& need, Work work = Work::Window);

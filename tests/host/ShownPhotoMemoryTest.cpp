@@ -68,6 +68,17 @@ struct ShownPhoto
         return host.SetCurrentImage(id, true);
     }
 
+    // Waits until the photo's preview pyramid is complete; false where it never was.
+    bool WaitForPyramid()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                const ImagePyramid& pyramid = host.Pyramid();
+                return !pyramid.levels.empty() && pyramid.currentLevel == int(pyramid.levels.size());
+            },
+            60000);
+    }
+
     StandaloneHostAdapter host{[] { return QByteArray(); }};
     FilterBridgeSandbox sandbox{OmbrelFilterType, &host};
     QString path;
@@ -198,6 +209,77 @@ TEST(ShownPhotoMemory, APhotoThatCanBeViewedButNotSavedHereIsToldAsItOpens)
     }
 }
 
+// Weighing the save of the photo shown, once the preview has rendered a new setting, only
+// asks: the preview's reduced levels count as room, as they give way to the save itself,
+// and stay. Each weighing that found the room short had them given back, to be built again
+// for every setting the user tried while only looking.
+TEST(ShownPhotoMemory, WeighingTheSaveLeavesThePreviewsLevelsInPlace)
+{
+    ShownPhoto shown;
+    ASSERT_TRUE(shown.Open(false));
+    ASSERT_TRUE(shown.WaitForPyramid());
+    const ImagePyramid& pyramid = shown.host.Pyramid();
+    ASSERT_GT(pyramid.levels.size(), 1u);
+    ASSERT_EQ(shown.host.GetCurrentImageSaveNote(), QString());
+    // Room for the window's pictures, not for a save beside them.
+    const RoomForTest room(PictureBytes);
+
+    bool changed = false;
+    shown.host.WeighCurrentImageSave([&changed] { changed = true; });
+    WaitForWorksOnThreads();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(shown.host.GetCurrentImageSaveNote().startsWith("'" + shown.path + "' can be viewed"))
+        << shown.host.GetCurrentImageSaveNote().toStdString();
+    EXPECT_FALSE(pyramid.LevelsGivenBack());
+    for (std::size_t level = 0; level < pyramid.levels.size(); ++level)
+        EXPECT_TRUE(pyramid.levels[level]) << "level " << level << " was given back";
+}
+
+// The word after a new setting stands exactly where the save would not fit: its need and
+// what the preview's work adds beside it, against the room, the window's pictures of the
+// photo and what is kept for reuse (all of which give way to the save), each counted once.
+TEST(ShownPhotoMemory, TheWordStandsWhereTheSaveBesideThePreviewNoLongerFits)
+{
+    const struct
+    {
+        const char* name;
+        std::uint64_t less;
+        bool told;
+    } cases[] = {
+        {"room exactly for the save beside the preview's work", 0, false},
+        {"a byte less", 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownPhoto shown;
+        ASSERT_TRUE(shown.Open(false));
+        ASSERT_TRUE(shown.WaitForPyramid());
+        WaitForWorksOnThreads();
+        const PhotoWorkNeed::Photo photo{PhotoWidth, PhotoHeight, 1, 0};
+        const boost::shared_ptr<Filter>& filter = shown.sandbox.Bridge().filter;
+        const MemoryNeed save = RenderWorkNeed::ForBatch(filter, shown.sandbox.Current(), 0)(photo);
+        const MemoryNeed beside =
+            RenderWorkNeed::BesideWindow(filter, shown.sandbox.Current(), StandaloneHostAdapter::PreviewEdge())(photo);
+        const boost::shared_ptr<BVImageBuffer> pixels = shown.host.CurrentPhotoPixels(shown.id);
+        ASSERT_TRUE(pixels);
+        const std::uint64_t lent = std::uint64_t(pixels->rowBytes) * std::uint64_t(pixels->bounds.Height());
+        const std::uint64_t kept = KeptMemory::Keeping().mapped;
+        // The test's room counts both kinds alike: the larger, the address space, decides.
+        ASSERT_GE(save.mapped + beside.mapped, save.resident + beside.resident);
+        ASSERT_GT(save.mapped + beside.mapped, lent + kept + c.less);
+        const RoomForTest room(save.mapped + beside.mapped - lent - kept - c.less);
+
+        bool changed = false;
+        shown.host.WeighCurrentImageSave([&changed] { changed = true; });
+        WaitForWorksOnThreads();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(changed, c.told);
+        EXPECT_EQ(shown.host.GetCurrentImageSaveNote().startsWith("'" + shown.path + "' can be viewed"), c.told)
+            << shown.host.GetCurrentImageSaveNote().toStdString();
+    }
+}
+
 // What the window keeps for the photo it shows gives way to a save that would not fit
 // beside it, and the photo comes back once the save has ended: the window's picture of the
 // photo counted against the limit as the save was judged, and a photo the window had opened
@@ -280,12 +362,7 @@ TEST(ShownPhotoMemory, ThePreviewDrawsFromWhatIsLeftWhileThePhotoIsLent)
                      + (givesWay ? ", the pictures give way" : ", the pictures stay"));
         ShownPhoto shown(sixteenBit);
         ASSERT_TRUE(shown.Open(true));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&shown] {
-                const ImagePyramid& pyramid = shown.host.Pyramid();
-                return !pyramid.levels.empty() && pyramid.currentLevel == int(pyramid.levels.size());
-            },
-            60000));
+        ASSERT_TRUE(shown.WaitForPyramid());
         const boost::weak_ptr<BVImageBuffer> photo = shown.host.CurrentPhotoPixels(shown.id);
         const boost::weak_ptr<Image<unsigned char>> eightBit = shown.host.Pyramid().levels.at(0);
         ASSERT_FALSE(photo.expired());
@@ -315,12 +392,7 @@ TEST(ShownPhotoMemory, ThePreviewDrawsFromWhatIsLeftWhileThePhotoIsLent)
         EXPECT_EQ(shown.host.CurrentPhotoPixels(shown.id) == photo.lock(), !givesWay);
         EXPECT_EQ(shown.host.CurrentPhotoPixels(shown.id)->bounds, bounds);
         EXPECT_EQ(shown.host.GetBytesPerChannel(), depth);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&shown] {
-                const ImagePyramid& pyramid = shown.host.Pyramid();
-                return !pyramid.levels.empty() && pyramid.currentLevel == int(pyramid.levels.size());
-            },
-            60000));
+        ASSERT_TRUE(shown.WaitForPyramid());
         ASSERT_TRUE(shown.host.Pyramid().levels.at(0));
         EXPECT_EQ(shown.host.Pyramid().levels.at(0)->Bounds(), bounds);
         EXPECT_TRUE(shown.sandbox.dialogs.warnings.isEmpty());

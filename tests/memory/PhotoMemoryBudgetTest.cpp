@@ -16,7 +16,9 @@
 #include "imaging/model/BVImageBuffer.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
+#include "memory/KeptMemory.h"
 #include "memory/PhotoMemoryBudget.h"
+#include "memory/PhotoMemoryLedger.h"
 #include "memory/MemoryNeed.h"
 #include "memory/PhotoWorkNeed.h"
 #include "memory/PhotoMemoryBudgetInternal.h"
@@ -151,6 +153,88 @@ TEST_F(PhotoMemoryBudgetTest, WhatIsKeptForReuseGivesWayBeforeARefusal)
     }
     EXPECT_EQ(JpegWorkingMemory::CachedBytes(), 0u);
     EXPECT_EQ(PixelMemoryPool::CachedBytes(), 0u);
+}
+
+namespace {
+
+// A keeper of kept bytes that counts how often it was asked to give them back, and a room
+// that grows by them once it has: the machine as a weighing and a save find it.
+struct CountingKeeper
+{
+    static constexpr std::uint64_t Room = 300'000'000;
+    static constexpr std::uint64_t Kept = 100'000'000;
+    static int& GiveBacks()
+    {
+        static int count = 0;
+        return count;
+    }
+    static bool& Keeps()
+    {
+        static bool keeps = true;
+        return keeps;
+    }
+    static PhotoMemoryBudget::Room RoomNow()
+    {
+        const std::uint64_t bytes = Room + (Keeps() ? 0u : Kept);
+        return {{bytes, PhotoMemoryBudget::Limit::AddressSpace}, {bytes, PhotoMemoryBudget::Limit::ControlGroup}};
+    }
+    CountingKeeper()
+    {
+        GiveBacks() = 0;
+        Keeps() = true;
+        PhotoMemoryBudget::SetRoomQuery(&RoomNow);
+    }
+    ~CountingKeeper() { PhotoMemoryBudget::SetRoomQuery(nullptr); }
+    CountingKeeper(const CountingKeeper&) = delete;
+    CountingKeeper& operator=(const CountingKeeper&) = delete;
+
+    const KeptMemory::Registration registration{[] {
+                                                    ++GiveBacks();
+                                                    Keeps() = false;
+                                                },
+                                                [] { return Keeps() ? MemoryNeed{Kept, Kept} : MemoryNeed{}; }};
+};
+
+} // namespace
+
+// Weighing whether a save would fit is a question asked while the user looks at a photo:
+// what is kept for reuse counts as room, since it gives way to the save itself, and stays
+// kept. Each weighing had the preview's reduced levels and the pipeline's textures given
+// back, to be built again, once for every setting the user tried. The read a save makes
+// still has them give way.
+TEST(PhotoMemoryBudgetWeighing, WhatIsKeptCountsAsRoomAndStaysKept)
+{
+    constexpr std::uint64_t Room = CountingKeeper::Room;
+    constexpr std::uint64_t Kept = CountingKeeper::Kept;
+    const struct
+    {
+        const char* name;
+        std::uint64_t need;
+        bool refused;
+    } cases[] = {
+        {"fits the room alone", Room, false},
+        {"fits once what is kept gives way", Room + Kept, false},
+        {"fits not even then", Room + Kept + 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CountingKeeper keeper;
+        const QString refusal = PhotoMemoryBudget::Refusal(6000, 4000, MemoryNeed{c.need, c.need / 2});
+        EXPECT_EQ(CountingKeeper::GiveBacks(), 0);
+        EXPECT_TRUE(CountingKeeper::Keeps());
+        const QString expected = c.refused ? PhotoMemoryBudget::RefusalSentence(6000, 4000, c.need, Room + Kept,
+                                                                                PhotoMemoryBudget::Limit::AddressSpace)
+                                           : QString();
+        EXPECT_EQ(refusal.toStdString(), expected.toStdString());
+    }
+    // The read of the photo, for its save, makes the kept room real.
+    const CountingKeeper keeper;
+    PhotoMemoryLedger ledger;
+    const PhotoMemoryLedger::Answer read =
+        ledger.Reserve(Room / 2, MemoryNeed{Room + Kept, Room}, PhotoMemoryLedger::Hold::Passing, nullptr);
+    EXPECT_EQ(read.outcome, PhotoMemoryLedger::Answer::Outcome::Granted);
+    EXPECT_GE(CountingKeeper::GiveBacks(), 1);
+    EXPECT_FALSE(CountingKeeper::Keeps());
 }
 
 // The refusal names the work, what it would need and what limits it: the memory the

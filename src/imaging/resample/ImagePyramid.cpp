@@ -240,6 +240,24 @@ void ImagePyramid::SetComplete(bool value)
     givenBack = false;
 }
 
+MemoryNeed ImagePyramid::LevelsToGiveBack() const
+{
+    const std::lock_guard<std::mutex> guard(levelsLock);
+    MemoryNeed kept;
+    if (!complete)
+        return kept;
+    for (size_t level = 1; level < levels.size(); ++level) {
+        const boost::shared_ptr<Image<unsigned char>>& picture = levels[level];
+        if (!picture || picture.use_count() != 1)
+            continue;
+        const std::uint64_t bytes = static_cast<std::uint64_t>(std::max(picture->buffer.rowBytes, 0))
+                                    * static_cast<std::uint64_t>(std::max(picture->Bounds().Height(), 0));
+        kept.mapped += bytes;
+        kept.resident += bytes;
+    }
+    return kept;
+}
+
 void ImagePyramid::GiveBackLevels()
 {
     const std::lock_guard<std::mutex> guard(levelsLock);

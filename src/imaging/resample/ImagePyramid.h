@@ -97,6 +97,8 @@ private:
     void SetComplete(bool value);
     // Drops the reduced levels of a complete pyramid that nothing else holds.
     void GiveBackLevels();
+    // What GiveBackLevels would drop now.
+    MemoryNeed LevelsToGiveBack() const;
 
     std::vector<boost::shared_ptr<ImageResize::ScaleTileData<unsigned char>>> tileJobs;
     std::vector<boost::shared_ptr<ImageResize::ScaleTileData<unsigned char>>> maskTileJobs;
@@ -116,5 +118,5 @@ private:
     // Level 0's bounds, which the choice of a level goes by while level 0 is lent.
     IntRect levelZeroBounds;
     // Last: no give-back is asked of a pyramid half made or half destroyed.
-    KeptMemory::Registration keeper{[this] { GiveBackLevels(); }};
+    KeptMemory::Registration keeper{[this] { GiveBackLevels(); }, [this] { return LevelsToGiveBack(); }};
 };

@@ -135,11 +135,19 @@ MemoryNeed RenderWorkNeed::PreviewBeside(const PhotoWorkNeed::Photo& photo, cons
 {
     // Beside a save of the photo, the window's process holds more than the preview's render
     // alone: measured, the shares that grow with the photo's pixels as a render of it has them.
+    // The preview renders on the pool's threads, from the allocator's arena they share: their
+    // stacks, the rows each keeps and the arena stay between renders, so the room measured
+    // now has them taken already, and the save's own need counts them for the very same
+    // threads. Counted here too, they told a photo that could be saved as one that could not.
     PhotoWorkNeed::Photo decoded = photo;
     decoded.decoderBytes = 0;
     const MemoryNeed render = Of(decoded, preview);
     const std::uint64_t source = PhotoWorkNeed::PictureBytes(photo.width, photo.height, photo.sampleBytes);
-    return MemoryNeed{render.mapped - std::min(render.mapped, source), render.resident - std::min(render.resident, source)};
+    const std::uint64_t threads = static_cast<std::uint64_t>(std::max(preview.threads, 1));
+    const std::uint64_t threadRows = threads * ThreadBytes;
+    const std::uint64_t processWide = threadRows + ArenaBytes + (threads + 2u) * ThreadStackBytes;
+    const auto less = [](std::uint64_t bytes, std::uint64_t taken) { return bytes - std::min(bytes, taken); };
+    return MemoryNeed{less(render.mapped, source + processWide), less(render.resident, source + threadRows)};
 }
 
 MemoryNeed RenderWorkNeed::ShownOf(const PhotoWorkNeed::Photo& photo, const Work& preview)

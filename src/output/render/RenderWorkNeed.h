@@ -53,7 +53,9 @@ public:
     static MemoryNeed ShownOf(const PhotoWorkNeed::Photo& photo, const Work& preview);
     // What the window's work on a photo it shows takes beyond the pictures it keeps (the
     // photo, the pyramid's source; its reduced levels give way to other work): the preview's
-    // render, the threads and the fixed overhead, which stay beside a save of the photo.
+    // render and the fixed overhead, which stay beside a save of the photo. Not what the
+    // render's threads hold for the whole process (their stacks and rows, the allocator's
+    // arena they share): a save's need counts those, and they stay once the preview rendered.
     static MemoryNeed PreviewBeside(const PhotoWorkNeed::Photo& photo, const Work& preview);
     // The need of the window's work on a photo it shows with filter's pipeline, rendered
     // in the preview with parameters at most previewEdge pixels on its longer side, on the

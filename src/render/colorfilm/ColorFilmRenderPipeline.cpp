@@ -1,6 +1,9 @@
 #include "render/colorfilm/ColorFilmRenderPipeline.h"
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
+#include <cstdint>
+#include <map>
 
 #include "parameters/ParameterAccessors.h"
 #include "parameters/ParameterCodes.h"
@@ -82,6 +85,41 @@ void ColorFilmRenderPipeline<T>::LetGoOfKeptPictures()
 {
     for (LayerComposition* composition : {&textureAndFrameLayers, &multipleExposureLayers, &lightLeakLayers})
         composition->LetGoOfTextures();
+}
+
+template <typename T>
+MemoryNeed ColorFilmRenderPipeline<T>::KeptPictures() const
+{
+    // Layers that show one file share its texture: it goes once every one of them lets go,
+    // and only where nothing else holds it.
+    struct Holders
+    {
+        long layers = 0;
+        long all = 0;
+        std::uint64_t bytes = 0;
+    };
+    std::map<const Image<unsigned char>*, Holders> textures;
+    for (const LayerComposition* composition : {&textureAndFrameLayers, &multipleExposureLayers, &lightLeakLayers}) {
+        for (const boost::shared_ptr<SingleLayer>& layer : composition->layers) {
+            if (!layer->textureLoaded || !layer->texture)
+                continue;
+            const Image<unsigned char>& texture = *layer->texture;
+            Holders& holders = textures[&texture];
+            ++holders.layers;
+            holders.all = layer->texture.use_count();
+            holders.bytes = static_cast<std::uint64_t>(std::max(texture.buffer.rowBytes, 0))
+                            * static_cast<std::uint64_t>(std::max(texture.Bounds().Height(), 0));
+        }
+    }
+    MemoryNeed kept;
+    for (const auto& [texture, holders] : textures) {
+        (void)texture;
+        if (holders.layers != holders.all)
+            continue;
+        kept.mapped += holders.bytes;
+        kept.resident += holders.bytes;
+    }
+    return kept;
 }
 
 template <typename T>

@@ -45,9 +45,16 @@ public:
 private:
     // Lets go of the textures of the three compositions.
     void LetGoOfKeptPictures();
+    // What LetGoOfKeptPictures would give back: the textures nothing but the layers hold,
+    // each once however many layers share it.
+    MemoryNeed KeptPictures() const;
 
-    KeptMemory::Registration keptTextures{
-        [this] { this->renders.WhileNone([this] { LetGoOfKeptPictures(); }); }};
+    KeptMemory::Registration keptTextures{[this] { this->renders.WhileNone([this] { LetGoOfKeptPictures(); }); },
+                                          [this] {
+                                              MemoryNeed kept;
+                                              this->renders.WhileNone([this, &kept] { kept = KeptPictures(); });
+                                              return kept;
+                                          }};
 };
 
 extern template class ColorFilmRenderPipeline<unsigned char>;

@@ -204,3 +204,41 @@ TEST(RenderWorkNeed, TheWindowHoldsThePhotoItsPyramidAndThePreviewsRender)
     small.outputSize = 640;
     EXPECT_LE(RenderWorkNeed::ShownOf({6000, 4000, 1, 0}, small).resident, shown.resident);
 }
+
+// What the preview's work holds beside a save of the photo counts only what the save does
+// not: the preview renders on the very threads the save renders on, from the allocator's
+// arena they share, and their stacks, rows and arena stay once the preview has rendered, so
+// the room measured then has them taken and the save's need counts them again. Counted a
+// third time, the word that a photo cannot be saved here stood where its save went through.
+TEST(RenderWorkNeed, ThePreviewBesideASaveLeavesOutWhatItsThreadsHoldForTheProcess)
+{
+    const PhotoWorkNeed::Photo photo{6000, 4000, 1, 0};
+    const std::uint64_t picture = 6000u * 4000u * 3u;
+    const auto previewOn = [](int threads) {
+        RenderWorkNeed::Work preview;
+        preview.tileEdge = 1000;
+        preview.margin = 20;
+        preview.steps = {1.0, 0};
+        preview.outputSize = 1920;
+        preview.threads = threads;
+        return preview;
+    };
+    const MemoryNeed onOne = RenderWorkNeed::PreviewBeside(photo, previewOn(1));
+    for (const int threads : {1, 2, 8}) {
+        SCOPED_TRACE(threads);
+        const RenderWorkNeed::Work preview = previewOn(threads);
+        const MemoryNeed beside = RenderWorkNeed::PreviewBeside(photo, preview);
+        // A work on no pixels at all: what it reserves, beyond what it touches, is the
+        // process's (the threads' stacks, the arena).
+        RenderWorkNeed::Work bare;
+        bare.threads = threads;
+        const MemoryNeed nothing = RenderWorkNeed::Of({0, 0, 1, 0}, bare);
+        const MemoryNeed render = RenderWorkNeed::Of(photo, preview);
+        EXPECT_EQ(beside.mapped, onOne.mapped);
+        EXPECT_EQ(beside.resident, onOne.resident);
+        EXPECT_LE(beside.mapped + (nothing.mapped - nothing.resident), render.mapped - picture);
+        EXPECT_LT(beside.resident, render.resident - picture);
+        // The preview's own render still counts.
+        EXPECT_GT(beside.resident, RenderWorkNeed::Of({1920, 1280, 1, 0}, preview).resident / 2);
+    }
+}

@@ -23,6 +23,7 @@
 #include "render/framework/RendersUnderWay.h"
 #include "render/framework/TileRenderStageTask.h"
 #include "render/layers/LayerComposition.h"
+#include "render/layers/SingleLayer.h"
 #include "render/steps/EffectSizes.h"
 #include "support/ImagingPrinters.h"
 #include "support/RecordingProgressSink.h"
@@ -382,23 +383,43 @@ TEST(ColorFilmRenderPipeline, LayersBlendTheSameWhateverTheTiling)
     EXPECT_GT(CountDifferentSamples(Render(*filter->PipelineUChar(), photo, parameters, 6), one), 0);
 }
 
+namespace {
+
+// The colour film's pipeline with a setting that lays a double exposure of a small photo of
+// its own: the texture a render reads is kept in kept's first layer.
+struct KeptDoubleExposure
+{
+    KeptDoubleExposure()
+    {
+        QImage second(90, 60, QImage::Format_RGB888);
+        second.fill(qRgb(200, 40, 90));
+        const QString path = folder.filePath("second.png");
+        saved = second.save(path);
+        parameters = BusySettingWithDoubleExposure(path);
+    }
+
+    TempFolder folder;
+    bool saved = false;
+    ParameterMap parameters;
+    SettingsSandbox settings;
+    const boost::shared_ptr<Filter> filter = CreateFilter(ColorFilmFilterType);
+    RenderPipeline<unsigned char>& pipeline = *filter->PipelineUChar();
+    const LayerComposition& kept = static_cast<ColorFilmRenderPipeline<unsigned char>&>(pipeline).multipleExposureLayers;
+};
+
+} // namespace
+
 // The texture a render read is kept for the next render, and gives way to work that is
 // short of memory (a photo judged on another thread) only between renders: the stages of a
 // render under way read it without a lock. The render after it reads it again and blends the
 // same.
 TEST(ColorFilmRenderPipeline, KeptTexturesGiveWayOnlyBetweenRenders)
 {
-    TempFolder folder;
-    QImage second(90, 60, QImage::Format_RGB888);
-    second.fill(qRgb(200, 40, 90));
-    const QString path = folder.filePath("second.png");
-    ASSERT_TRUE(second.save(path));
-    const ParameterMap parameters = BusySettingWithDoubleExposure(path);
-
-    SettingsSandbox settings;
-    const boost::shared_ptr<Filter> filter = CreateFilter(ColorFilmFilterType);
-    RenderPipeline<unsigned char>& pipeline = *filter->PipelineUChar();
-    const LayerComposition& kept = static_cast<ColorFilmRenderPipeline<unsigned char>&>(pipeline).multipleExposureLayers;
+    const KeptDoubleExposure setup;
+    ASSERT_TRUE(setup.saved);
+    const ParameterMap& parameters = setup.parameters;
+    RenderPipeline<unsigned char>& pipeline = setup.pipeline;
+    const LayerComposition& kept = setup.kept;
     const Image<unsigned char> photo = Photo<unsigned char>(120, 80, 255);
     const Image<unsigned char> first = Render(pipeline, photo, parameters, 2);
     for (const bool underWay : {true, false}) {
@@ -413,6 +434,36 @@ TEST(ColorFilmRenderPipeline, KeptTexturesGiveWayOnlyBetweenRenders)
         EXPECT_EQ(kept.layers.at(0)->textureLoaded, underWay);
     }
     EXPECT_EQ(CountDifferentSamples(Render(pipeline, photo, parameters, 2), first), 0);
+}
+
+// A texture kept between renders counts as room for a weighing that only asks whether a
+// save would fit, and stays kept: asking had it let go of, to be read again by the next
+// render. While a render is under way it counts nothing, as it would not give way then.
+TEST(ColorFilmRenderPipeline, KeptTexturesCountAsRoomBetweenRendersAndStay)
+{
+    const KeptDoubleExposure setup;
+    ASSERT_TRUE(setup.saved);
+    Render(setup.pipeline, Photo<unsigned char>(120, 80, 255), setup.parameters, 2);
+    const SingleLayer& layer = *setup.kept.layers.at(0);
+    ASSERT_TRUE(layer.textureLoaded);
+    const boost::weak_ptr<Image<unsigned char>> texture = layer.texture;
+    const std::uint64_t textureBytes =
+        std::uint64_t(layer.texture->buffer.rowBytes) * std::uint64_t(layer.texture->Bounds().Height());
+    const auto asked = [] {
+        MemoryNeed answer;
+        std::thread([&answer] { answer = KeptMemory::Keeping(); }).join();
+        return answer;
+    };
+    MemoryNeed underWay;
+    {
+        const RendersUnderWay::Mark rendering = setup.pipeline.BeginRender();
+        underWay = asked();
+    }
+    const MemoryNeed between = asked();
+    EXPECT_EQ(between.resident - underWay.resident, textureBytes);
+    EXPECT_EQ(between.mapped - underWay.mapped, textureBytes);
+    EXPECT_FALSE(texture.expired());
+    EXPECT_TRUE(layer.textureLoaded);
 }
 
 // What a render is told its textures hold before it starts (WorkingMemory, which its work is
