@@ -13,4 +13,8 @@ struct MemoryNeed
     // The growth of resident memory (against a control group and the system's available
     // memory).
     std::uint64_t resident = 0;
+    // Of both, what the parts the work reads once it has started hold (a render's textures):
+    // the judgement that lets the work start grants it too, as the share those reads draw on
+    // (WorkShare).
+    std::uint64_t readLater = 0;
 };

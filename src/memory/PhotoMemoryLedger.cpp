@@ -78,6 +78,18 @@ void PhotoMemoryLedger::Reservation::ShrinkTo(std::uint64_t smaller)
     pending = false;
 }
 
+PhotoMemoryLedger::Reservation PhotoMemoryLedger::Reservation::Split(std::uint64_t part, Hold as)
+{
+    if (!ledger)
+        return {};
+    part = std::min(part, bytes);
+    ledger->Move(hold, as, bytes, part, pending);
+    bytes -= part;
+    Reservation split(ledger, as, part);
+    split.pending = pending;
+    return split;
+}
+
 void PhotoMemoryLedger::Reservation::Release()
 {
     if (ledger)
@@ -207,6 +219,28 @@ void PhotoMemoryLedger::Give(Hold hold, std::uint64_t holding, std::uint64_t kee
         }
     }
     givenBack.notify_all();
+}
+
+void PhotoMemoryLedger::Move(Hold from, Hold to, std::uint64_t holding, std::uint64_t part, bool wasPending)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    std::uint64_t& left = HeldBy(from);
+    left -= std::min(left, part);
+    HeldBy(to) += part;
+    if (wasPending) {
+        std::uint64_t& notInUse = PendingBy(from);
+        notInUse -= std::min(notInUse, part);
+        PendingBy(to) += part;
+    }
+    if (from == Hold::Shown) {
+        const auto found = shownHolds.find(holding);
+        if (found != shownHolds.end())
+            shownHolds.erase(found);
+        if (holding > part)
+            shownHolds.insert(holding - part);
+    }
+    if (to == Hold::Shown)
+        shownHolds.insert(part);
 }
 
 std::uint64_t PhotoMemoryLedger::LargestShown() const

@@ -64,6 +64,10 @@ public:
         // picture is out. The memory kept is in use from then on, and the machine's own
         // measure counts it.
         void ShrinkTo(std::uint64_t bytes);
+        // Parts bytes (at most all) off into a reservation of their own, held for hold from
+        // now on and, like this one, not yet known to be in use: what a work's judgement
+        // granted for a part it reads later, which outlives the work once read.
+        Reservation Split(std::uint64_t bytes, Hold hold);
 
     private:
         friend class PhotoMemoryLedger;
@@ -144,6 +148,8 @@ private:
     // Takes a holder's bytes from what is held, keeping those it still holds, in use from
     // now on where it kept any.
     void Give(Hold hold, std::uint64_t holding, std::uint64_t keeping, bool wasPending);
+    // Moves part of a holder's bytes (holding before, part of them moved) to another hold.
+    void Move(Hold from, Hold to, std::uint64_t holding, std::uint64_t part, bool wasPending);
     std::uint64_t& HeldBy(Hold hold);
     std::uint64_t& PendingBy(Hold hold);
     // The largest shown hold: what a new shown photo takes the place of.

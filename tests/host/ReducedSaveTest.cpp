@@ -5,6 +5,7 @@
 #include <QString>
 #include <boost/make_shared.hpp>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "filters/CreateFilter.h"
@@ -460,6 +461,14 @@ TEST(RefusedLayers, ATextureIsReadOnceForTheBatchAndNeverOnTheGuiThread)
 }
 
 
+// What the save of a flat photo of 64 x 48 (AddFlatPhoto) with the parameters is judged to
+// touch, and a megabyte for the few kilobytes of strips its decoder holds besides.
+std::uint64_t FlatPhotosSaveNeed(const ParameterMap& parameters)
+{
+    return RenderWorkNeed::ForBatch(CreateFilter(OmbrelFilterType), parameters, 0)({64, 48, 1, 0}).resident
+           + 1'000'000;
+}
+
 // A setting's texture is judged once, with the photo's save: its need counts what reading
 // the texture holds, and the read takes no judgement of its own that could disagree. In a
 // memory group that allows the save's need, the photo is saved with its double exposure of
@@ -473,9 +482,7 @@ TEST(RefusedLayers, ATextureIsJudgedWithItsPhotosSaveAndReadWithinWhatWasCounted
     SetSharedDataFolderQuery(&DataFolder);
     TempFolder folder;
     const ParameterMap parameters = WithDoubleExposure(folder, 6000, 4000);
-    // The photo's decoder holds a few kilobytes of its strips besides: a megabyte covers them.
-    const std::uint64_t need =
-        RenderWorkNeed::ForBatch(CreateFilter(OmbrelFilterType), parameters, 0)({64, 48, 1, 0}).resident + 1'000'000;
+    const std::uint64_t need = FlatPhotosSaveNeed(parameters);
     // The decoded texture and a copy of it, three bytes a pixel each.
     const std::uint64_t textureRead = std::uint64_t(6000) * 4000 * 3 * 2;
     const struct
@@ -514,6 +521,123 @@ TEST(RefusedLayers, ATextureIsJudgedWithItsPhotosSaveAndReadWithinWhatWasCounted
             << delegate.report.toStdString();
         EXPECT_EQ(TextureDecodesOfADeclaredSize() - readsBefore, 0) << "the texture was read for a refused save";
     }
+    SetSharedDataFolderQuery(nullptr);
+}
+
+
+// A memory group's room that shrinks once the program's pictures hold more than they did as
+// it was set, as where other programs take memory while the photo's save runs: room until
+// the save is judged and granted, shrunk from then on.
+class RoomShrinkingOnceGranted
+{
+public:
+    RoomShrinkingOnceGranted(std::uint64_t room, std::uint64_t shrunk)
+    {
+        Room() = room;
+        Shrunk() = shrunk;
+        HeldWhenSet() = PhotoMemoryLedger::Process().Held();
+        Granted() = false;
+        PhotoMemoryBudget::SetRoomQuery(&GroupRoom);
+    }
+    ~RoomShrinkingOnceGranted() { PhotoMemoryBudget::SetRoomQuery(nullptr); }
+    RoomShrinkingOnceGranted(const RoomShrinkingOnceGranted&) = delete;
+    RoomShrinkingOnceGranted& operator=(const RoomShrinkingOnceGranted&) = delete;
+
+private:
+    static std::uint64_t& Room()
+    {
+        static std::uint64_t bytes = 0;
+        return bytes;
+    }
+    static std::uint64_t& Shrunk()
+    {
+        static std::uint64_t bytes = 0;
+        return bytes;
+    }
+    static std::uint64_t& HeldWhenSet()
+    {
+        static std::uint64_t bytes = 0;
+        return bytes;
+    }
+    static bool& Granted()
+    {
+        static bool granted = false;
+        return granted;
+    }
+    static PhotoMemoryBudget::Room GroupRoom()
+    {
+        // Once shrunk, it stays so: what is kept for reuse giving way does not bring it back.
+        Granted() = Granted() || PhotoMemoryLedger::Process().Held() > HeldWhenSet();
+        return {{std::numeric_limits<std::uint64_t>::max(), PhotoMemoryBudget::Limit::AddressSpace},
+                {Granted() ? Shrunk() : Room(), PhotoMemoryBudget::Limit::ControlGroup}};
+    }
+};
+
+// A save that was judged with its texture and let start reads the texture within what the
+// judgement granted for it, whatever the room is by the time the render reads it: the photo
+// is saved with its double exposure, byte for byte as where the room never shrank. A render
+// that no judgement granted anything for (as the preview's) still asks for the room as it is
+// then, and a texture that does not fit is left out in words.
+TEST(RefusedLayers, ASavesTextureIsReadWithinWhatItsJudgementGrantedWhateverTheRoomThen)
+{
+    SetSharedDataFolderQuery(&DataFolder);
+    TempFolder folder;
+    const ParameterMap parameters = WithDoubleExposure(folder, 1200, 800);
+    const std::uint64_t need = FlatPhotosSaveNeed(parameters);
+    // Far less than the texture's read, which holds its decoded picture and a copy of it.
+    const std::uint64_t shrunk = 1'000'000;
+
+    const auto save = [&](const TempFolder& outputs, ReportingDelegate& delegate, bool shrinking) {
+        StandaloneHostAdapter host;
+        const int id = AddFlatPhoto(host, outputs, 64, 48, parameters);
+        const QString photo = host.GetImageRecord(id).fileName;
+        if (shrinking) {
+            const RoomShrinkingOnceGranted room(need, shrunk);
+            RenderAndSaveToDisk(&host, &delegate, {id}, OmbrelFilterType);
+        } else {
+            RenderAndSaveToDisk(&host, &delegate, {id}, OmbrelFilterType);
+        }
+        return delegate.GetOutputFileName(photo);
+    };
+    QByteArray roomySaved;
+    {
+        // Gone before the room shrinks, with the texture its render kept.
+        TempFolder roomy;
+        ReportingDelegate roomyDelegate(roomy.path());
+        const QString saved = save(roomy, roomyDelegate, false);
+        ASSERT_TRUE(QFileInfo::exists(saved)) << roomyDelegate.report.toStdString();
+        roomySaved = ReadFileBytes(saved);
+    }
+    TempFolder shrinking;
+    ReportingDelegate shrinkingDelegate(shrinking.path());
+    const QString shrinkingSaved = save(shrinking, shrinkingDelegate, true);
+    EXPECT_EQ(shrinkingDelegate.report.toStdString(), "");
+    ASSERT_TRUE(QFileInfo::exists(shrinkingSaved));
+    EXPECT_TRUE(ReadFileBytes(shrinkingSaved) == roomySaved) << "the saves differ";
+
+    // The same photo rendered with no judgement behind it, once the room has shrunk.
+    StandaloneHostAdapter host;
+    const int id = AddFlatPhoto(host, folder, 64, 48, parameters);
+    ImageIO file;
+    file.Load(host.GetImageRecord(id).fileName);
+    FullSizeRenderRequest request(parameters, host.GetPixelLayout(file.pixels));
+    request.filter = CreateFilter(OmbrelFilterType);
+    request.filterRect = request.inputBoundsRect = request.imageRect = file.pixels->bounds;
+    request.sourceBuffer = file.pixels;
+    request.destinationBuffer = boost::make_shared<BVImageBuffer>(0, 0, 64, 48, 1, 3);
+    QStringList leftOut;
+    request.leftOut = &leftOut;
+    {
+        const RoomShrinkingOnceGranted room(shrunk, shrunk);
+        EXPECT_EQ(RenderFullSize(request), BVResult::Failed);
+    }
+    ASSERT_EQ(leftOut.size(), 1);
+    EXPECT_TRUE(leftOut.at(0).startsWith(QStringLiteral("the texture 'exposure.jpg' cannot be read: it would need "
+                                                        "about ")))
+        << leftOut.at(0).toStdString();
+    EXPECT_TRUE(leftOut.at(0).endsWith(QStringLiteral("of memory to read; the control group it runs in allows it "
+                                                      "1 MB more now")))
+        << leftOut.at(0).toStdString();
     SetSharedDataFolderQuery(nullptr);
 }
 

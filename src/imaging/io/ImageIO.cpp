@@ -172,6 +172,7 @@ void ImageIO::LoadFile(const QString& path, int reducedLongerSide, const std::fu
     // The pixels of the photo before go first: they no longer count against this one.
     pixels.reset();
     decodedRows.reset();
+    workShare.reset();
     Decode(path, reducedLongerSide, opened);
 }
 
@@ -261,9 +262,10 @@ MemoryNeed ImageIO::Need(const ImageDecoder& decoder, int width, int height, int
 PhotoMemoryLedger::Reservation ImageIO::ReserveMemory(const ImageDecoder& decoder, int width, int height,
                                                       int sampleBytes, const MemoryNeed& need, bool reduced) const
 {
+    // What the work reads once it runs is granted with the rest, in the one judgement.
     PhotoMemoryLedger::Answer answer = PhotoMemoryLedger::Process().Reserve(
-        PhotoWorkNeed::PictureBytes(width, height, sampleBytes) + decoder.WholePictureBytes(), need, memoryHold,
-        cancelFlag);
+        PhotoWorkNeed::PictureBytes(width, height, sampleBytes) + decoder.WholePictureBytes() + need.readLater, need,
+        memoryHold, cancelFlag);
     switch (answer.outcome) {
     case PhotoMemoryLedger::Answer::Outcome::Granted:
         return std::move(answer.reservation);
@@ -318,6 +320,9 @@ void ImageIO::Decode(const QString& path, int reducedLongerSide, const std::func
     judgedNeed = need;
     judgedPhoto = {decoder->Width(), decoder->Height(), sampleBytes, decoder->WholePictureBytes()};
     PhotoMemoryLedger::Reservation memory = ReserveMemory(*decoder, width, height, sampleBytes, need, reduced);
+    workShare = need.readLater > 0
+                    ? std::make_shared<WorkShare>(memory.Split(need.readLater, memoryHold))
+                    : nullptr;
     const int stored = orientation;
     const bool turns = TurnsWhileRead(stored);
     const int uprightWidth = turns && stored != 3 ? height : width;

@@ -11,6 +11,7 @@
 #include "memory/PhotoMemoryBudget.h"
 #include "memory/PhotoMemoryLedger.h"
 #include "memory/PhotoWorkNeed.h"
+#include "memory/WorkShare.h"
 #include "platform/FileVersion.h"
 #include "formats/metadata/IptcIim.h"
 #include "formats/codec/PixelFormat.h"
@@ -180,6 +181,10 @@ public:
     // save of it) is weighed by.
     MemoryNeed judgedNeed;
     PhotoWorkNeed::Photo judgedPhoto;
+    // What that judgement granted for the parts the work reads once it runs (the need's
+    // readLater), held from the judgement on: for whoever runs the work to hand down to
+    // those reads (WorkShare). Null where it granted nothing of the kind.
+    std::shared_ptr<WorkShare> workShare;
     // How many times smaller than the photo's the pixels are on each side (rounded up): 1
     // but after LoadReduced.
     int reduction = 1;

@@ -154,6 +154,7 @@ BVResult RenderPhoto(IHostAdapter* host, RenderAndSaveToDiskDelegate* delegate,
     request.sourceRows = photo.rows;
     request.fullIntensity = host->IsFlag27();
     request.leftOut = &leftOut;
+    request.workShare = delegate->TakeWorkShare();
     std::shared_ptr<RowProgress> renderedRows;
     try {
         destination = RenderDestination(request, photo);

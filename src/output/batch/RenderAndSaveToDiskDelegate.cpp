@@ -5,6 +5,7 @@
 #include <boost/make_shared.hpp>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/ImageIOException.h"
@@ -247,6 +248,11 @@ void RenderAndSaveToDiskDelegate::ReadNextPhotoAhead()
 std::shared_ptr<const RowProgress> RenderAndSaveToDiskDelegate::DecodedRows() const
 {
     return imageFile && imageFile->pixels ? imageFile->decodedRows : nullptr;
+}
+
+std::shared_ptr<WorkShare> RenderAndSaveToDiskDelegate::TakeWorkShare()
+{
+    return imageFile ? std::exchange(imageFile->workShare, nullptr) : nullptr;
 }
 
 int RenderAndSaveToDiskDelegate::GetOutputSize()

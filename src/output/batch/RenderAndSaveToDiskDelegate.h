@@ -26,6 +26,7 @@ class Filter;
 class IHostAdapter;
 class ImageIO;
 class RowProgress;
+class WorkShare;
 
 // What the batch loop asks of the dialog that runs it: whether to start, how to load each
 // photo, how large to render it and what to do with the result. This base loads every
@@ -76,6 +77,10 @@ public:
     void TakePixelsAsTheyDecode(bool asTheyDecode) { pixelsAsTheyDecode = asTheyDecode; }
     // Which rows of the pixels LoadImage gave last are decoded; null when it gave none.
     std::shared_ptr<const RowProgress> DecodedRows() const;
+    // What the judgement of the photo LoadImage gave last granted for the parts its render
+    // reads once it runs (its textures), for that render to draw on; null where it granted
+    // none, and once taken.
+    std::shared_ptr<WorkShare> TakeWorkShare();
     // The wanted length of the output's longer side; 0 keeps the photo's size.
     virtual int GetOutputSize();
     // What became of a rendered photo's output file (written, failed, or pending behind).

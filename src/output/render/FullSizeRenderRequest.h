@@ -14,6 +14,7 @@
 class Filter;
 class IHostAdapter;
 class ProgressAbortDelegate;
+class WorkShare;
 
 // Everything one full-size render needs: which filter renders with which parameters, at
 // what scale, where the pixels come from and where the finished tiles go. With a host the
@@ -100,6 +101,10 @@ public:
     // cannot be read, see RenderPipeline::LeftOut). Given one, the render stops as soon as
     // a stage leaves something out and fails (-1). Null: the render goes on without it.
     QStringList* leftOut = nullptr;
+    // What the work's judgement granted for the textures the render reads, for those reads
+    // to draw on (WorkShare); null for a render no judgement granted that to (the preview's),
+    // whose reads ask for their memory as they read.
+    std::shared_ptr<WorkShare> workShare;
 
 private:
     ParameterMap parameters;

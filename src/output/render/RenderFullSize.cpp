@@ -94,6 +94,7 @@ public:
         context.fullSelectionMask = fullSelectionMask.get();
         context.parameters = &parameters;
         context.abortTester = &abort;
+        context.workShare = request.workShare.get();
         context.inverseScale = 1.0 / scale;
         context.randomSeed = request.randomSeed;
         context.fullIntensity = request.fullIntensity;

@@ -109,7 +109,7 @@ MemoryNeed RenderWorkNeed::Of(const PhotoWorkNeed::Photo& photo, const Work& wor
     // maps its stack whole.
     const std::uint64_t mapped = resident - tileBytes + tileMapped + ArenaBytes + (threads + 2u) * ThreadStackBytes
                                  + steps / StepsMappedShare + Area(image) / MappedPixelsPerByte;
-    return MemoryNeed{mapped, resident};
+    return MemoryNeed{mapped, resident, work.steps.readBytes};
 }
 
 RenderWorkNeed::Work RenderWorkNeed::BatchWork(Filter& filter, const ParameterMap& parameters,
@@ -160,6 +160,8 @@ MemoryNeed RenderWorkNeed::ShownOf(const PhotoWorkNeed::Photo& photo, const Work
     const IntRect rendered = RenderedRect(IntRect(0, 0, std::max(photo.width, 0), std::max(photo.height, 0)),
                                           preview.outputSize);
     MemoryNeed need = Of(PhotoWorkNeed::Photo{rendered.Width(), rendered.Height(), photo.sampleBytes, 0u}, preview);
+    // The preview reads its textures on renders of its own, which ask for them as they read.
+    need.readLater = 0;
     const std::uint64_t eightBitCopy =
         photo.sampleBytes > 1 ? PhotoWorkNeed::PictureBytes(photo.width, photo.height, 1) : 0u;
     const std::uint64_t levels = PhotoWorkNeed::PictureBytes(photo.width, photo.height, 1) / 3u;

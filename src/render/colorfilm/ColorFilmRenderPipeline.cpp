@@ -63,7 +63,9 @@ StepMemory ColorFilmRenderPipeline<T>::WorkingMemory(const ParameterMap& paramet
             continue;
         LayerComposition layers;
         layers.FromString(GetStringParameter(parameters, composition.code));
-        memory.fixedBytes += layers.TextureBytes(composition.absolutePaths);
+        const std::uint64_t textures = layers.TextureBytes(composition.absolutePaths);
+        memory.fixedBytes += textures;
+        memory.readBytes += textures;
     }
     return memory;
 }

@@ -28,7 +28,7 @@ void SetupRenderStageTask<T>::Run()
     for (const auto& composition : compositions) {
         composition.layers.FromString(GetStringParameter(parameters, composition.code));
         if (pipeline.LaysLayers(composition.code, parameters))
-            composition.layers.LoadTextures(composition.absolutePaths, cancel);
+            composition.layers.LoadTextures(composition.absolutePaths, cancel, this->context->workShare);
     }
 }
 

@@ -8,6 +8,8 @@
 #include "parameters/ParameterMap.h"
 #include "render/framework/AbortTester.h"
 
+class WorkShare;
+
 // The record of one render run, filled by the driver and read by stages and tasks. The
 // driver owns the masks, the parameters and the abort tester for the whole run; the two
 // images change between stages, never while a stage's tasks run.
@@ -31,6 +33,8 @@ struct RenderContext
     SingleChannelImage<T>* fullSelectionMask = nullptr;
     ParameterMap* parameters = nullptr;
     AbortTester* abortTester = nullptr;
+    // What the work's judgement granted for the textures the render reads; null for none.
+    WorkShare* workShare = nullptr;
     // Full-resolution pixels per rendered pixel: steps divide their full-resolution sizes
     // by it.
     double inverseScale = 1.0;

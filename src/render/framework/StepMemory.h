@@ -13,15 +13,18 @@ struct StepMemory
 {
     double workingPictures = 0.0;
     std::uint64_t fixedBytes = 0;
+    // Of fixedBytes, what the steps read from files once the render runs (textures).
+    std::uint64_t readBytes = 0;
 
     // Both held at once.
     StepMemory operator+(const StepMemory& other) const
     {
-        return {workingPictures + other.workingPictures, fixedBytes + other.fixedBytes};
+        return {workingPictures + other.workingPictures, fixedBytes + other.fixedBytes, readBytes + other.readBytes};
     }
     // One after the other: the more of each.
     static StepMemory Larger(const StepMemory& a, const StepMemory& b)
     {
-        return {std::max(a.workingPictures, b.workingPictures), std::max(a.fixedBytes, b.fixedBytes)};
+        return {std::max(a.workingPictures, b.workingPictures), std::max(a.fixedBytes, b.fixedBytes),
+                std::max(a.readBytes, b.readBytes)};
     }
 };

@@ -90,7 +90,8 @@ std::uint64_t JpegTextureReadingBytes(JpegDecoder& decoder)
     return PlanOf(decoder).readingBytes;
 }
 
-BVResult DecodeJpegTexture(JpegDecoder& decoder, boost::shared_ptr<Image<unsigned char>>& texture, QString& why)
+BVResult DecodeJpegTexture(JpegDecoder& decoder, boost::shared_ptr<Image<unsigned char>>& texture, QString& why,
+                           WorkShare* share)
 {
     const Plan plan = PlanOf(decoder);
     if (!plan.readable) {
@@ -102,7 +103,7 @@ BVResult DecodeJpegTexture(JpegDecoder& decoder, boost::shared_ptr<Image<unsigne
     const QSize decoded = plan.decoded;
     const QSize kept = plan.kept;
     const PixelLayout layout = plan.layout;
-    TextureMemory memory;
+    TextureMemory memory(share);
     if (!memory.Reserve(plan.readingBytes)) {
         why = memory.Refusal();
         return BVResult::Failed;

@@ -33,7 +33,8 @@ std::uint64_t PngTextureReadingBytes(const PngDecoder& decoder)
     return pictureBytes * PictureCopies + decoder.WorkingBytes() + reductionBytes;
 }
 
-BVResult DecodePngTexture(PngDecoder& decoder, boost::shared_ptr<Image<unsigned char>>& texture, QString& why)
+BVResult DecodePngTexture(PngDecoder& decoder, boost::shared_ptr<Image<unsigned char>>& texture, QString& why,
+                          WorkShare* share)
 {
     const QSize declared(decoder.Width(), decoder.Height());
     const QSize kept = TextureBounds::KeptSize(declared);
@@ -41,7 +42,7 @@ BVResult DecodePngTexture(PngDecoder& decoder, boost::shared_ptr<Image<unsigned 
     const bool alpha = decoder.HasAlpha();
     const bool storedGrey = decoder.StoresGrey();
     const PixelLayout layout = TexturePixelLayout(storedGrey, alpha);
-    TextureMemory memory;
+    TextureMemory memory(share);
     if (!memory.Reserve(PngTextureReadingBytes(decoder))) {
         why = memory.Refusal();
         return BVResult::Failed;

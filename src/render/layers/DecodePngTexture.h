@@ -8,6 +8,7 @@
 #include "imaging/model/Image.h"
 
 class PngDecoder;
+class WorkShare;
 
 // Decodes a texture's PNG with the program's PNG decoder, already open on it and its size
 // within TextureBounds: grey when the file stores grey or every one of its pixels is, RGB
@@ -17,10 +18,12 @@ class PngDecoder;
 // turned upright by the orientation in its XMP. What the decoding holds is asked of the
 // memory ledger (PhotoMemoryLedger) before a pixel is decoded, and the texture counts there
 // for as long as it lives. -1, with texture left alone and why set to a phrase that says
-// why, for a picture whose decoding does not fit beside what the ledger counts held now (a
-// texture is never waited for). Throws ImageCodecError (a damaged file, a cancel) and
+// why, for a picture whose decoding is neither left in share (what the work's judgement
+// granted for its textures, null for none) nor fits beside what the ledger counts held now
+// (a texture is never waited for). Throws ImageCodecError (a damaged file, a cancel) and
 // std::bad_alloc.
-BVResult DecodePngTexture(PngDecoder& decoder, boost::shared_ptr<Image<unsigned char>>& texture, QString& why);
+BVResult DecodePngTexture(PngDecoder& decoder, boost::shared_ptr<Image<unsigned char>>& texture, QString& why,
+                          WorkShare* share = nullptr);
 
 // What DecodePngTexture holds at most at once reading the texture decoder is open on, told
 // from its header: the one figure the read reserves and the work that reads it is judged by.

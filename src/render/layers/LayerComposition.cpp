@@ -133,7 +133,8 @@ void LayerComposition::Validate()
         Clear();
 }
 
-void LayerComposition::LoadTextures(LayerAbsolutePaths absolutePaths, const std::atomic<bool>* cancel)
+void LayerComposition::LoadTextures(LayerAbsolutePaths absolutePaths, const std::atomic<bool>* cancel,
+                                    WorkShare* share)
 {
     leftOut.clear();
     readInPart.clear();
@@ -166,7 +167,7 @@ void LayerComposition::LoadTextures(LayerAbsolutePaths absolutePaths, const std:
         else if (path.isEmpty())
             layer->LeaveOut(WhyLayerFileIsNotRead(texturesFolder, layer->textureFile, absolutePaths));
         else
-            layer->LoadTexture(path, cancel);
+            layer->LoadTexture(path, cancel, share);
         outcomes.emplace(key, layer);
         if (!layer->failure.isEmpty() && !leftOut.contains(layer->failure))
             leftOut << layer->failure;

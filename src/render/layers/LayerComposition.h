@@ -12,6 +12,8 @@
 #include "render/layers/ResolveLayerFilePath.h"
 #include "render/layers/SingleLayer.h"
 
+class WorkShare;
+
 // An ordered list of texture layers, bottom first, that travels through the program as
 // the text of one parameter ('TFly', 'MEly' or 'LLly'). A plain value: copies share their
 // layer objects. The fields are public because the layer control and the product dialog
@@ -76,9 +78,11 @@ public:
     // missing, may not be read or cannot be read gets a transparent substitute and is
     // switched off for this render, and LeftOut says why. Each file is read once however
     // many layers show it; those layers share its pixels. A texture's decoding stops soon
-    // once cancel (null for none) is set, and its layer then fails without a reason.
+    // once cancel (null for none) is set, and its layer then fails without a reason. The
+    // reads draw their memory from share, what the work's judgement granted for them, where
+    // given (LoadTextureImage).
     void LoadTextures(LayerAbsolutePaths absolutePaths = LayerAbsolutePaths::Refused,
-                      const std::atomic<bool>* cancel = nullptr);
+                      const std::atomic<bool>* cancel = nullptr, WorkShare* share = nullptr);
     // Lets go of every texture loaded (SingleLayer::LetGoOfTexture): the next LoadTextures
     // reads them again.
     void LetGoOfTextures();

@@ -74,7 +74,8 @@ bool WithinBounds(const Decoder& decoder)
 // DecodePngTexture), whose only refusal is for memory, which may be there at the next try.
 template <typename Decoder, typename DecodeTexture>
 BVResult DecodeWithinBounds(Decoder& decoder, DecodeTexture decode, const QString& refusal, const QString& path,
-                            boost::shared_ptr<Image<unsigned char>>& texture, TextureFailure& failure)
+                            boost::shared_ptr<Image<unsigned char>>& texture, TextureFailure& failure,
+                            WorkShare* share)
 {
     const QSize declared(decoder.Width(), decoder.Height());
     if (!TextureBounds::Allows(declared))
@@ -83,25 +84,25 @@ BVResult DecodeWithinBounds(Decoder& decoder, DecodeTexture decode, const QStrin
         return Fail(failure, CannotRead(path, refusal), true);
     ++decodesOfADeclaredSize;
     QString why;
-    const BVResult decoded = decode(decoder, texture, why);
+    const BVResult decoded = decode(decoder, texture, why, share);
     if (decoded != BVResult::Success)
         return Fail(failure, CannotRead(path, why), false);
     return decoded;
 }
 
 BVResult ReadTexture(TextureFile& file, const QString& path, boost::shared_ptr<Image<unsigned char>>& texture,
-                     const std::atomic<bool>* cancel, TextureFailure& failure)
+                     const std::atomic<bool>* cancel, TextureFailure& failure, WorkShare* share)
 {
     switch (file.FileKind()) {
     case TextureFile::Kind::Jpeg: {
         const std::unique_ptr<JpegDecoder> decoder = file.OpenJpeg(cancel);
         return DecodeWithinBounds(*decoder, DecodeJpegTexture, TextureFile::PixelRefusal(*decoder), path, texture,
-                                  failure);
+                                  failure, share);
     }
     case TextureFile::Kind::Png: {
         const std::unique_ptr<PngDecoder> decoder = file.OpenPng(cancel);
         const BVResult read = DecodeWithinBounds(*decoder, DecodePngTexture, TextureFile::PixelRefusal(*decoder), path,
-                                                 texture, failure);
+                                                 texture, failure, share);
         if (read == BVResult::Success)
             failure.readInPart = ReadInPart(path, decoder->PassedOver());
         return read;
@@ -129,14 +130,14 @@ int TextureDecodesOfADeclaredSize()
 }
 
 BVResult LoadTextureImage(boost::shared_ptr<Image<unsigned char>>& texture, const QString& path,
-                          const std::atomic<bool>* cancel, TextureFailure* failure)
+                          const std::atomic<bool>* cancel, TextureFailure* failure, WorkShare* share)
 {
     TextureFailure told;
     BVResult result = BVResult::Failed;
     try {
         TextureFile file(path);
         told.version = file.Version();
-        result = ReadTexture(file, path, texture, cancel, told);
+        result = ReadTexture(file, path, texture, cancel, told, share);
     } catch (const ImageCodecError& error) {
         switch (error.kind()) {
         case ImageCodecError::Kind::Cancelled:

@@ -10,6 +10,8 @@
 #include "imaging/model/PixelLayout.h"
 #include "platform/FileVersion.h"
 
+class WorkShare;
+
 // Why LoadTextureImage could not read a texture file.
 struct TextureFailure
 {
@@ -40,9 +42,11 @@ struct TextureFailure
 // before decoding) or
 // does not fit beside what the ledger counts held now; -108 when the memory ran out while
 // reading; texture is then either left alone or holds an unfilled image, and failure
-// (where given) says why.
+// (where given) says why. Where the read is part of a work whose judgement granted what it
+// holds, it draws that from share instead of asking the ledger (TextureMemory).
 BVResult LoadTextureImage(boost::shared_ptr<Image<unsigned char>>& texture, const QString& path,
-                          const std::atomic<bool>* cancel = nullptr, TextureFailure* failure = nullptr);
+                          const std::atomic<bool>* cancel = nullptr, TextureFailure* failure = nullptr,
+                          WorkShare* share = nullptr);
 
 // What reading the texture file at path holds at most at once, as LoadTextureImage will
 // reserve it, told from the file's header before a pixel is decoded: what a render that will

@@ -70,7 +70,7 @@ void SingleLayer::FromStringList(QStringList& list)
     list.erase(list.begin(), list.begin() + FieldCount);
 }
 
-void SingleLayer::LoadTexture(const QString& path, const std::atomic<bool>* cancel)
+void SingleLayer::LoadTexture(const QString& path, const std::atomic<bool>* cancel, WorkShare* share)
 {
     if (textureLoaded)
         return;
@@ -81,7 +81,7 @@ void SingleLayer::LoadTexture(const QString& path, const std::atomic<bool>* canc
         return;
     }
     TextureFailure read;
-    if (LoadTextureImage(texture, path, cancel, &read) == BVResult::Success) {
+    if (LoadTextureImage(texture, path, cancel, &read, share) == BVResult::Success) {
         textureLoaded = true;
         failure.clear();
         readInPart = read.readInPart;

@@ -9,6 +9,8 @@
 #include "imaging/model/IntRect.h"
 #include "platform/FileVersion.h"
 
+class WorkShare;
+
 // One texture layer of a layer composition: a paper texture, a frame, a light leak or a
 // photo of a double exposure, with how it is fitted and blended. Always held through
 // boost::shared_ptr, so a render keeps a layer alive while an editor replaces it.
@@ -69,8 +71,9 @@ public:
     // decoding stops soon once cancel, null for none, is set). A file that cannot be read
     // leaves the layer out (LeaveOut) with the reason in failure, so the render can go on
     // without it; the next render tries again, unless the same version of the file was
-    // found damaged or refused for what it holds, which no new try changes.
-    void LoadTexture(const QString& path, const std::atomic<bool>* cancel = nullptr);
+    // found damaged or refused for what it holds, which no new try changes. share: as
+    // LoadTextureImage's.
+    void LoadTexture(const QString& path, const std::atomic<bool>* cancel = nullptr, WorkShare* share = nullptr);
 
     // Lets go of the texture loaded, keeping what the layer is: the next LoadTexture reads
     // it again. A texture that could not be read stays left out as it was.

@@ -14,10 +14,15 @@ std::uint64_t TextureMemory::PictureBytes(int width, int height, int channels)
 
 bool TextureMemory::Reserve(std::uint64_t bytes)
 {
+    asked_ = bytes;
+    if (share_) {
+        reservation_ = share_->Draw(bytes, PhotoMemoryLedger::Hold::Kept);
+        if (reservation_.Bytes() == bytes)
+            return true;
+    }
     PhotoMemoryLedger::Answer answer =
         PhotoMemoryLedger::Process().Reserve(bytes, PhotoMemoryLedger::Hold::Kept, nullptr);
     reservation_ = std::move(answer.reservation);
-    asked_ = bytes;
     spare_ = answer.spare;
     limit_ = answer.limit;
     return answer.outcome == PhotoMemoryLedger::Answer::Outcome::Granted;
