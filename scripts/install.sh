@@ -221,6 +221,9 @@ stopped_step_said() {
 }
 stoppable_step "$scripts/install-deps.sh"
 stoppable_step "${as_owner[@]}" "$root/scripts/build.sh" --target ombrel_installable
+# Read once, as built: a stop reads nothing of the checkout, whose owner could make it a pipe
+# that never ends and so hold root's stop for ever.
+package_layout=$(build_setting OMBREL_INSTALL_UNINSTALLER:BOOL)
 # The record is written anew (as another file) before anything else: unchanged, the install
 # wrote nothing.
 record=$prefix/etc/xdg/Caskel/Ombrel.conf
@@ -233,7 +236,7 @@ program_folder_before=$(stat -c '%i %.9Z' -- "$program_folder" 2>/dev/null || tr
 # What a stopped or failed install left, and what removes it, in words.
 what_the_install_left() {
   local uninstaller=$program_folder/brevane-uninstall
-  if [[ $(build_setting OMBREL_INSTALL_UNINSTALLER:BOOL) == OFF ]]; then
+  if [[ $package_layout == OFF ]]; then
     echo "A package manager's layout keeps no record: what it wrote so far lies in $prefix."
   elif [[ $(stat -c %i -- "$record" 2>/dev/null || true) == "$record_before" &&
     $(stat -c '%i %.9Z' -- "$program_folder" 2>/dev/null || true) == "$program_folder_before" ]]; then

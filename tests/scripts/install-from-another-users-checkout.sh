@@ -343,7 +343,7 @@ if [[ \$1 == place-staged ]]; then
   until [ -e '$notes/go' ]; do sleep 0.05; done
 fi" >"$scratch/held-installer"
 chmod 755 "$scratch/held-installer"
-# The owner may hold their own removal of their staging (a stopped rm holds root's runuser with
+# The owner may hold their own removal of their staging (rm: a stopped rm holds root's runuser with
 # it): root removes its own work folder first, and waits for the owner's a few seconds at most.
 mkdir "$scratch/stalling"
 printf '#!%s\n%s\n' "$(command -v bash)" "if [[ \$(id -u) != 0 && \" \$* \" == *' $scratch/tmp/'* ]]; then
@@ -354,7 +354,7 @@ chmod 755 "$scratch/stalling" "$scratch/stalling/rm"
 while IFS='|' read -r step reached signal stall; do
   rm -f "$notes/$reached" "$notes/go" "$notes/recorder"
   path=$PATH
-  [[ -z "$stall" ]] || path=$scratch/stalling:$PATH
+  [[ $stall != rm ]] || path=$scratch/stalling:$PATH
   if [[ $reached == copying ]]; then
     # Built once, then left as it is: the build copies the installer anew.
     "${as_owner[@]}" "$checkout/scripts/build.sh"
@@ -389,9 +389,24 @@ HOOK
     kill -0 "$install" 2>/dev/null || fail "$step: the install ended before the step began: $(cat "$scratch/stopped.log")"
     sleep 0.05
   done
+  # The owner may make what the build knows a pipe that never ends: a stop reads nothing of the
+  # checkout, and so ends all the same (it read whether the build had a package manager's layout).
+  if [[ $stall == cache ]]; then
+    "${as_owner[@]}" mv "$checkout/build/CMakeCache.txt" "$checkout/build/CMakeCache.kept"
+    "${as_owner[@]}" mkfifo "$checkout/build/CMakeCache.txt"
+  fi
   kill -"$signal" "$install"
+  began=$SECONDS
+  while kill -0 "$install" 2>/dev/null && ((SECONDS - began < 60)); do
+    sleep 0.05
+  done
+  if [[ $stall == cache ]]; then
+    "${as_owner[@]}" rm "$checkout/build/CMakeCache.txt"
+    "${as_owner[@]}" mv "$checkout/build/CMakeCache.kept" "$checkout/build/CMakeCache.txt"
+  fi
   status=0
   wait "$install" || status=$?
+  ((SECONDS - began < 60)) || fail "$step: the stop took more than a minute: $(cat "$scratch/stopped.log")"
   carrying_on=$(naming "$place")
   touch "$notes/go"
   ((status == 128 + $(kill -l "$signal"))) ||
@@ -400,7 +415,7 @@ HOOK
   left=$(find "$scratch/tmp" -mindepth 1 -maxdepth 1 ! -user 65534)
   [[ -z "$left" ]] || fail "$step: the install left its work folders: $left: $(cat "$scratch/stopped.log")"
   left=$(find "$scratch/tmp" -mindepth 1 -maxdepth 1 -user 65534)
-  if [[ -n "$stall" ]]; then
+  if [[ $stall == rm ]]; then
     [[ -n "$left" ]] && grep -qF "the staging folder $left could not be removed as" "$scratch/stopped.log" ||
       fail "$step: the staging folder the owner kept ($left) is not named: $(cat "$scratch/stopped.log")"
     carrying_on=$(naming "$scratch/tmp")
@@ -442,7 +457,8 @@ root's recording|recording|TERM
 root's recording|recording|INT
 root's copy|copying|TERM
 root's copy|copying|INT
-root's copy, the owner holding their removal of the staging|copying|TERM|stall
+root's copy, the owner holding their removal of the staging|copying|TERM|rm
+root's copy, the owner making what the build knows a pipe|copying|TERM|cache
 STEPS
 
 # A full disk stops root's copy halfway: the record was written before it (what the copy wrote is
